@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class LogPane;
+class MSComm;
+
+// The one window. It owns every control, the three timers, the serial control and the
+// window-level state; the workflows drive it through the members and operations below.
+// Controls carry their product names both as members and as objectName, so tests can
+// findChild<QPushButton *>("cmdRead").
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Start-up procedure: runs the load handler once, then shows the window centred.
+    void Show();
+    // Load handler: the fourteen start-up steps, in order. Processes no events.
+    void Load();
+
+    // Window-level state.
+    bool connected = false;
+    bool handshakeTimedOut = false;
+    QString reportBuffer;
+
+    // Enabling groups; nothing else ever disables a control.
+    void EnableConnectControls();
+    void DisableConnectControls();
+    void EnableSettingButtons();
+    void DisableSettingButtons();
+
+    // Log pane (txtRev): the message is added exactly as passed.
+    void AppendLog(const QString &message);
+    void ClearLog();
+    QString logText() const;
+
+    void setStatus(const QString &text);
+    QString status() const;
+    void ResetProgress();
+
+    // Connection group
+    QGroupBox *Frame3 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *lblStatus = nullptr;
+    QLabel *Label7 = nullptr;
+    QComboBox *com = nullptr;
+    QPushButton *cmdOpenPort = nullptr;
+
+    // Settings
+    QGroupBox *Frame2 = nullptr;
+    QWidget *Setup = nullptr;
+    QLineEdit *mcuIP = nullptr;
+    QLineEdit *GateIP = nullptr;
+    QLineEdit *mcuZWYM = nullptr;
+    QLineEdit *LocalPort = nullptr;
+    QLineEdit *RstTime = nullptr;
+    QLineEdit *mcuMAC = nullptr;
+    QPushButton *cmdMacAddress = nullptr;
+    QComboBox *protocal = nullptr;
+    QComboBox *UserBtl = nullptr;
+    QComboBox *JiaoYan = nullptr;
+
+    // Client settings
+    QGroupBox *Frame_ClientSetting = nullptr;
+    QLineEdit *ServerIP = nullptr;
+    QLineEdit *ServerPort = nullptr;
+    QCheckBox *EnableServer = nullptr;
+
+    QProgressBar *ProgressBar1 = nullptr;
+
+    // Controls group
+    QGroupBox *Controls = nullptr;
+    QPushButton *cmdRestore = nullptr;
+    QPushButton *cmdRead = nullptr;
+    QPushButton *cmdSetAll = nullptr;
+
+    // Log group
+    QGroupBox *Frame1 = nullptr;
+    LogPane *txtRev = nullptr;
+    QPushButton *cmdClearText = nullptr;
+
+    QLabel *Picture1 = nullptr;
+
+    // Never shown.
+    QComboBox *Bps = nullptr;
+    QComboBox *Parity = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer4 = nullptr;
+    QTimer *Timer5 = nullptr;
+    MSComm *MSComm1 = nullptr;
+
+protected:
+    // Unload handler: closes an open port, stops the timers and ends the program at once.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool loaded_ = false;
+};

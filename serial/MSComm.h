@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+
+// The serial control of the host link (MSComm1), over QSerialPort.
+//
+// Contract:
+// - Settings text is "<speed>,<N|E|O|M|S>,8,1"; a text it does not understand is refused
+//   (setSettings returns false) and the old settings stay.
+// - setPortOpen(true) opens port CommPort's device (the port map resolves it, links followed)
+//   with Settings; on failure the port stays closed, lastOpenError() says why in the
+//   operator's words and openFailed() is emitted.
+// - Output writes every byte, in order, nothing added; on a closed port it writes nothing.
+// - InBufferCount and Input see every byte the system has received so far, including bytes
+//   that arrived while the event thread slept. Input returns them all and leaves none.
+// - OnComm is raised on the event thread; CommEvent() is 2 (comEvReceive) for received data.
+// - A device that goes away (read, write or resource error) closes the port and raises
+//   portLost() once with a reason.
+// - Buffer sizes bound what is read at once; nothing received is ever dropped.
+class MSComm : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int comEvReceive = 2;
+
+    explicit MSComm(QObject *parent = nullptr);
+    ~MSComm() override;
+
+    int CommPort() const;
+    void setCommPort(int port); // 1 to 16; only while closed
+
+    QString Settings() const;
+    bool setSettings(const QString &settings);
+
+    int InBufferSize() const;
+    void setInBufferSize(int bytes);
+    int OutBufferSize() const;
+    void setOutBufferSize(int bytes);
+    int InputMode() const;
+    void setInputMode(int mode); // 1: binary
+    int InputLen() const;
+    void setInputLen(int length); // 0: everything waiting
+    int RThreshold() const;
+    void setRThreshold(int bytes);
+
+    bool PortOpen() const;
+    void setPortOpen(bool open);
+
+    void Output(const QByteArray &bytes);
+    QByteArray Input();
+    int InBufferCount();
+    int CommEvent() const;
+
+    // Beyond the classic control: what went wrong, for the operator.
+    QString lastOpenError() const;
+    // The device path the port number maps to (links not followed).
+    QString devicePath() const;
+
+signals:
+    void OnComm();
+    void openFailed(const QString &reason);
+    void portLost(const QString &reason);
+
+private:
+    struct Private;
+    Private *d;
+};

@@ -1,0 +1,25 @@
+#include "MessageBoxDouble.h"
+
+#include <QStringList>
+
+MessageBoxDouble::MessageBoxDouble(int answer)
+    : answer_(answer)
+{
+    MessageBox::setHandler([this](const QString &text, MessageBox::Buttons buttons, const QString &title) {
+        shown_.append({text, buttons, title});
+        return answer_;
+    });
+}
+
+MessageBoxDouble::~MessageBoxDouble()
+{
+    MessageBox::setHandler({});
+}
+
+QStringList MessageBoxDouble::texts() const
+{
+    QStringList all;
+    for (const Shown &s : shown_)
+        all << s.text;
+    return all;
+}
