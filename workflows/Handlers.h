@@ -42,3 +42,7 @@ void SendServerIp(Form1 &form, const QString &text);
 void SendServerPort(Form1 &form, const QString &text);
 void SendClientMode(Form1 &form, int value);
 void SendReset(Form1 &form);
+
+// Reports from the serial control beyond the classic receive event.
+void MSComm1_PortLost(Form1 &form, const QString &reason);
+void MSComm1_OpenFailed(Form1 &form, const QString &reason);

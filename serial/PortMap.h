@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Port numbers 1 to 16 ("COM" n in the window) and the Linux devices behind them.
+// With VX3915_DEVICE_DIR set, COM n is $VX3915_DEVICE_DIR/comN and nothing else is probed;
+// otherwise COM1-4 are ttyS0-3, COM5-12 ttyUSB0-7, COM13-16 ttyACM0-3.
+
+constexpr int FirstPortNumber = 1;
+constexpr int LastPortNumber = 16;
+
+// The device path of port n (links not followed); empty outside 1 to 16.
+QString DevicePathForPort(int n);
+// The same, for a given device folder (empty: the default table). Pure.
+QString DevicePathForPort(int n, const QString &deviceDir);
+
+// True when port n's device opens (read/write, no controlling tty, non-blocking, closed at
+// once, line settings untouched) or exists but refuses for lack of permission.
+// False for n <= 0 or n > 16 without touching anything.
+bool PortExists(int n);
+
+// "COM" followed by n.
+QString PortEntryText(int n);
+// Tooltip for the port's list entry: its device path and, where the system knows it, the
+// adapter's description.
+QString PortDescription(int n);
