@@ -1,0 +1,146 @@
+#include "protocol/Encoders.h"
+
+#include "protocol/Frames.h"
+#include "protocol/NumberText.h"
+#include "protocol/Spaces.h"
+
+namespace protocol {
+
+namespace {
+
+FrameOrRefusal Refuse(const QString &message)
+{
+    return {QByteArray(), message};
+}
+
+FrameOrRefusal Frame(const QByteArray &commandWord, const QByteArray &payload)
+{
+    return {BuildFrame(commandWord, payload), QString()};
+}
+
+bool FitsWord16(qint64 n)
+{
+    return n >= 0 && n <= 0xFFFF;
+}
+
+// High byte first.
+QByteArray Word16(qint64 n)
+{
+    Q_ASSERT(FitsWord16(n));
+    const char bytes[2] = {static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
+    return QByteArray(bytes, 2);
+}
+
+bool FitsCodeByte(int code)
+{
+    return code >= 0 && code <= 0xFF;
+}
+
+QByteArray CodeByte(int code)
+{
+    return QByteArray(1, static_cast<char>(code));
+}
+
+FrameOrRefusal AddressFrame(const QByteArray &commandWord, const QString &text,
+                            const QString &refusal)
+{
+    const std::optional<QByteArray> address = IpToLong(text);
+    if (!address)
+        return Refuse(refusal);
+    return Frame(commandWord, *address);
+}
+
+FrameOrRefusal CodeFrame(const QByteArray &commandWord, int code, const QString &refusal)
+{
+    if (!FitsCodeByte(code))
+        return Refuse(refusal);
+    return Frame(commandWord, CodeByte(code));
+}
+
+// The number of a settings text, computed from the trimmed text whatever the checks say.
+qint64 NumberOf(const QString &text)
+{
+    return RoundedLeadingNumber(TrimSpaces(text));
+}
+
+} // namespace
+
+FrameOrRefusal ConverterIpFrame(const QString &text)
+{
+    return AddressFrame("SETLIP", text, QStringLiteral("Enter the correct converter IP"));
+}
+
+FrameOrRefusal GatewayFrame(const QString &text)
+{
+    return AddressFrame("SETGATE", text, QStringLiteral("Enter the correct gateway"));
+}
+
+FrameOrRefusal SubnetMaskFrame(const QString &text)
+{
+    return AddressFrame("SETZYM", text, QStringLiteral("Enter the correct subnet mask"));
+}
+
+FrameOrRefusal LocalPortFrame(int index, const QString &text)
+{
+    Q_ASSERT_X(index >= 1 && index <= 26, "LocalPortFrame", "index must name a letter A to Z");
+    const qint64 port = NumberOf(text);
+    if (!FitsWord16(port))
+        return Refuse(QStringLiteral("Enter the correct local port number"));
+    return Frame(QByteArray("SETLPORT") + static_cast<char>(64 + index), Word16(port));
+}
+
+FrameOrRefusal ProtocolFrame(int code)
+{
+    return CodeFrame("SETPRO", code, QStringLiteral("Select the protocol type"));
+}
+
+FrameOrRefusal MacFrame(const QString &text)
+{
+    const std::optional<QByteArray> mac = MacToBytes(text);
+    if (!mac)
+        return Refuse(QStringLiteral("Enter the correct converter MAC"));
+    return Frame("SETMAC", *mac);
+}
+
+FrameOrRefusal BaudRateFrame(int code)
+{
+    return CodeFrame("COMBTL", code, QStringLiteral("Select the baud rate"));
+}
+
+FrameOrRefusal ParityFrame(int code)
+{
+    return CodeFrame("COMJY", code, QStringLiteral("Select the serial parity"));
+}
+
+FrameOrRefusal ResetIntervalFrame(const QString &text)
+{
+    const qint64 minutes = NumberOf(text);
+    // Emptiness looks at the text as typed: a text of spaces is not empty and counts as 0.
+    if (text.isEmpty() || minutes < 0)
+        return Refuse(QStringLiteral("Enter the correct reset interval"));
+    if (minutes > 0xFFFF)
+        return Refuse(QStringLiteral("Reset interval can not be greater than 65535 minutes"));
+    return Frame("RSTTIME", Word16(minutes));
+}
+
+FrameOrRefusal ServerIpFrame(const QString &text)
+{
+    if (text.isEmpty())
+        return Refuse(QStringLiteral("Enter the IP address"));
+    return AddressFrame("SETSIPA", text, QStringLiteral("Enter the correct server IP"));
+}
+
+FrameOrRefusal ServerPortFrame(const QString &text)
+{
+    const qint64 port = NumberOf(text);
+    if (text.isEmpty() || !FitsWord16(port))
+        return Refuse(QStringLiteral("Enter the correct port number"));
+    return Frame("SETSPORTA", Word16(port));
+}
+
+FrameOrRefusal ClientModeFrame(int value)
+{
+    return Frame("USESVRA", CodeByte(value != 0 ? 1 : 0));
+}
+
+} // namespace protocol

@@ -23,10 +23,15 @@ std::optional<qint32> NumberOfText(const QString &text);
 // (the all-ones address written as such is accepted).
 std::optional<QByteArray> IpToLong(const QString &text);
 
+// Trimmed text split at every '-', each part one hexadecimal byte: six bytes, missing parts
+// 0 (an empty text gives six zeros). Empty when a part is empty, not hexadecimal or over FF,
+// or when there are more than six parts.
+std::optional<QByteArray> MacToBytes(const QString &text);
+
 FrameOrRefusal ConverterIpFrame(const QString &text);       // SETLIP
 FrameOrRefusal GatewayFrame(const QString &text);           // SETGATE
 FrameOrRefusal SubnetMaskFrame(const QString &text);        // SETZYM
-FrameOrRefusal LocalPortFrame(int index, const QString &text); // SETLPORT + letter
+FrameOrRefusal LocalPortFrame(int index, const QString &text); // SETLPORT + letter (index 1..26)
 FrameOrRefusal ProtocolFrame(int code);                     // SETPRO
 FrameOrRefusal MacFrame(const QString &text);               // SETMAC
 FrameOrRefusal BaudRateFrame(int code);                     // COMBTL

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringView>
+#include <QtGlobal>
+
+namespace protocol {
+
+// The leading decimal number of a text whose spaces are already trimmed: optional sign,
+// digits, optional point and further digits; rounded half to even; 0 when there is none.
+// Huge magnitudes saturate far outside the 32-bit range, keeping their sign, so that a
+// caller can still tell "too large" from "negative".
+qint64 RoundedLeadingNumber(QStringView text);
+
+} // namespace protocol
