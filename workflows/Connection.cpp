@@ -1,0 +1,112 @@
+#include "app/Form1.h"
+#include "protocol/Frames.h"
+#include "serial/MSComm.h"
+#include "workflows/DetectionProgress.h"
+#include "workflows/Handlers.h"
+#include "workflows/OpenFailureReport.h"
+#include "workflows/Waits.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// Every port opening is followed by this pause before anything is sent.
+constexpr int settleAfterOpenMs = 800;
+} // namespace
+
+void cmdOpenPort_Click(Form1 &form)
+{
+    if (form.cmdOpenPort->text() == QLatin1String("Disconnect")) {
+        ClosePort(form);
+        return;
+    }
+    BeginOpenFailureReporting();
+    OpenSelectedPort(form);
+    SleepEventThread(settleAfterOpenMs);
+    Handshake(form);
+    if (!form.connected) {
+        form.AppendLog(QStringLiteral("\r\nTry default serial : "));
+        form.AppendLog(QStringLiteral("\r\n") + form.com->currentText() + QLatin1Char(' '));
+        form.AppendLog(form.Bps->currentText() + QLatin1Char(' '));
+        form.AppendLog(form.Parity->currentText());
+        form.AppendLog(QStringLiteral(" failed."));
+        ProcessPendingEvents();
+        form.DisableConnectControls();
+        DetectSerialParameters(form);
+        form.EnableConnectControls();
+    }
+    if (form.connected)
+        form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
+    else
+        form.setStatus(QStringLiteral("converter connection fails"));
+}
+
+void com_Click(Form1 &form)
+{
+    ClosePort(form);
+}
+
+void Timer1_Timer(Form1 &form)
+{
+    form.handshakeTimedOut = true;
+}
+
+void Handshake(Form1 &form)
+{
+    SendFrame(form, protocol::ConnectFrame());
+    form.setStatus(QStringLiteral("connecting the converter..."));
+    form.handshakeTimedOut = false;
+    form.Timer1->start();
+    ProcessEventsUntil([&form] { return form.connected || form.handshakeTimedOut; });
+    form.Timer1->stop();
+    if (form.connected)
+        form.setStatus(QStringLiteral("connected"));
+}
+
+void DetectSerialParameters(Form1 &form)
+{
+    form.ResetProgress();
+    form.setStatus(QStringLiteral("detect serial parameters..."));
+    const int speeds = form.Bps->count();
+    const int parities = form.Parity->count();
+    const DetectionPlan plan = PlanDetection(speeds, parities, form.ProgressBar1->minimum(), form.ProgressBar1->maximum());
+    double position = form.ProgressBar1->minimum();
+    for (int s = 0; s < speeds; ++s) {
+        for (int p = 0; p < parities; ++p) {
+            position += plan.step;
+            form.ProgressBar1->setValue(ProgressValueOf(position));
+            form.AppendLog(QStringLiteral("\r\nTry: "));
+            form.AppendLog(form.com->currentText() + QLatin1Char(' '));
+            form.AppendLog(form.Bps->itemText(s) + QLatin1Char(' '));
+            form.AppendLog(form.Parity->itemText(p));
+            OpenHostPort(form, form.com->currentIndex(), s, p);
+            SleepEventThread(settleAfterOpenMs);
+            ProcessPendingEvents();
+            Handshake(form);
+            if (form.connected) {
+                form.Bps->setCurrentIndex(s);
+                form.Parity->setCurrentIndex(p);
+                form.ResetProgress();
+                return;
+            }
+        }
+    }
+    form.setStatus(QStringLiteral("detection failed"));
+    form.ResetProgress();
+}
+
+void ClosePort(Form1 &form)
+{
+    if (!form.MSComm1->PortOpen())
+        return;
+    form.MSComm1->setPortOpen(false);
+    if (!form.connected)
+        return;
+    form.DisableSettingButtons();
+    form.connected = false;
+    form.cmdOpenPort->setText(QStringLiteral("Connect"));
+    form.setStatus(QStringLiteral("disconnected"));
+    form.AppendLog(QStringLiteral("\r\nPort disconnected."));
+}

@@ -1,0 +1,50 @@
+#include "app/Form1.h"
+#include "serial/MSComm.h"
+#include "workflows/Handlers.h"
+#include "workflows/OpenFailureReport.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+bool openFailureReported = false;
+}
+
+void BeginOpenFailureReporting()
+{
+    openFailureReported = false;
+}
+
+void ReportOpenFailure(Form1 &form, const QString &reason)
+{
+    if (openFailureReported)
+        return;
+    openFailureReported = true;
+    form.AppendLog(QStringLiteral("\r\n") + reason);
+}
+
+void MSComm1_OpenFailed(Form1 &form, const QString &reason)
+{
+    ReportOpenFailure(form, reason);
+}
+
+// The device went away (adapter pulled): the control has closed the port already. Whatever
+// timed activity was running ends, and the window returns to a state from which Connect
+// works again once the device is back.
+void MSComm1_PortLost(Form1 &form, const QString &reason)
+{
+    form.AppendLog(QStringLiteral("\r\n") + reason);
+    const bool timedActivity = form.Timer4->isActive() || form.Timer5->isActive();
+    form.Timer4->stop();
+    form.Timer5->stop();
+    if (form.connected) {
+        form.DisableSettingButtons();
+        form.connected = false;
+        form.cmdOpenPort->setText(QStringLiteral("Connect"));
+        form.setStatus(QStringLiteral("disconnected"));
+    }
+    if (timedActivity) {
+        form.ResetProgress();
+        form.EnableConnectControls();
+    }
+}

@@ -1,0 +1,36 @@
+#include "app/Form1.h"
+#include "protocol/Replies.h"
+#include "serial/MSComm.h"
+#include "workflows/Handlers.h"
+#include "workflows/Waits.h"
+
+namespace {
+// Lets a reply arrive whole, so that the tests below see it as one chunk.
+constexpr int gatherReplyMs = 300;
+} // namespace
+
+void MSComm1_OnComm(Form1 &form)
+{
+    // Nothing that goes wrong while receiving may reach the operator or stop the program.
+    try {
+        if (form.MSComm1->CommEvent() != MSComm::comEvReceive)
+            return;
+        if (form.MSComm1->InBufferCount() == 0)
+            return;
+        SleepEventThread(gatherReplyMs);
+        const QString chunk = protocol::DecodeReply(form.MSComm1->Input());
+        switch (protocol::ClassifyReply(chunk)) {
+        case protocol::ReplyKind::ConnectOk:
+            form.connected = true;
+            form.AppendLog(chunk);
+            form.EnableSettingButtons();
+            return;
+        case protocol::ReplyKind::Kept:
+            form.reportBuffer += chunk;
+            return;
+        case protocol::ReplyKind::Dropped:
+            return;
+        }
+    } catch (...) {
+    }
+}

@@ -1,0 +1,96 @@
+#include "app/Form1.h"
+#include "serial/MSComm.h"
+#include "workflows/Handlers.h"
+#include "workflows/OpenFailureReport.h"
+#include "workflows/Waits.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+constexpr int pauseAfterFrameMs = 100;
+constexpr int settleAfterOpenMs = 800;
+
+// Runs one sender and pauses. False when the device has gone away meanwhile: the rest of
+// the frames would go nowhere, and the window has been returned to Connect already.
+bool SendAndPause(Form1 &form, const std::function<void()> &send)
+{
+    send();
+    SleepEventThread(pauseAfterFrameMs);
+    return form.MSComm1->PortOpen();
+}
+} // namespace
+
+void cmdSetAll_Click(Form1 &form)
+{
+    form.DisableSettingButtons();
+    form.DisableConnectControls();
+    form.AppendLog(QStringLiteral("\r\nset settings"));
+
+    const std::function<void()> first[] = {
+        [&] { SendConverterIp(form, form.mcuIP->text()); },
+        [&] { SendGateway(form, form.GateIP->text()); },
+        [&] { SendSubnetMask(form, form.mcuZWYM->text()); },
+        [&] { SendLocalPort(form, 1, form.LocalPort->text()); },
+        [&] { SendProtocol(form, form.protocal->currentIndex()); },
+        [&] { SendMac(form, form.mcuMAC->text()); },
+        [&] { SendBaudRate(form, form.UserBtl->currentIndex()); },
+        [&] { SendParity(form, form.JiaoYan->currentIndex()); },
+    };
+    const std::function<void()> second[] = {
+        [&] { SendResetInterval(form, form.RstTime->text()); },
+        [&] { SendServerIp(form, form.ServerIP->text()); },
+        [&] { SendServerPort(form, form.ServerPort->text()); },
+        [&] { SendClientMode(form, form.EnableServer->isChecked() ? 1 : 0); },
+    };
+
+    for (const auto &send : first) {
+        if (!SendAndPause(form, send)) {
+            form.EnableConnectControls();
+            return;
+        }
+    }
+    // The host link follows the converter's new serial settings; the lists share indexes.
+    form.Parity->setCurrentIndex(form.JiaoYan->currentIndex());
+    form.Bps->setCurrentIndex(form.UserBtl->currentIndex());
+    for (const auto &send : second) {
+        if (!SendAndPause(form, send)) {
+            form.EnableConnectControls();
+            return;
+        }
+    }
+    SendReset(form);
+    form.ResetProgress();
+    form.Timer4->start();
+}
+
+void Timer4_Timer(Form1 &form)
+{
+    form.ProgressBar1->setValue(form.ProgressBar1->value() + 1);
+    if (form.ProgressBar1->value() < form.ProgressBar1->maximum())
+        return;
+    form.Timer4->stop();
+    form.ResetProgress();
+    form.EnableConnectControls();
+
+    // The converter now speaks at its new speed and parity, and only a real answer there
+    // may say "connected": reopen at the host link's new settings and wait for one.
+    form.connected = false;
+    BeginOpenFailureReporting();
+    OpenSelectedPort(form);
+    SleepEventThread(settleAfterOpenMs);
+    Handshake(form);
+    if (form.connected) {
+        form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
+    } else {
+        form.DisableSettingButtons();
+        form.cmdOpenPort->setText(QStringLiteral("Connect"));
+        form.setStatus(QStringLiteral("converter connection fails"));
+    }
+}
