@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 
-class QSerialPort;
+struct OpenFailure;
 
 // The serial control of the host link (MSComm1), over QSerialPort.
 //
@@ -66,6 +67,13 @@ signals:
     void portLost(const QString &reason);
 
 private:
+    void openPort();
+    void failOpen(const QString &path, const OpenFailure &failure);
+    void collectWaitingBytes();
+    void queueOnComm();
+    void raiseOnComm();
+    void deviceError(QSerialPort::SerialPortError error);
+
     struct Private;
     Private *d;
 };

@@ -1,0 +1,264 @@
+#include "serial/MSComm.h"
+
+#include "serial/LineSettings.h"
+#include "serial/OpenFailure.h"
+#include "serial/PortMap.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QSerialPort>
+
+namespace {
+
+// How long Output may hold the event thread to hand its bytes to the system. The tty layer
+// takes a frame at once; the bound only matters for a device that stopped reading.
+constexpr int OutputHandOverMs = 2000;
+
+} // namespace
+
+struct MSComm::Private {
+    QSerialPort *port = nullptr;
+    int commPort = 1;
+    QString settings = QStringLiteral("9600,N,8,1");
+    LineSettings line;
+    int inBufferSize = 1024;
+    int outBufferSize = 512;
+    int inputMode = 0;
+    int inputLen = 0;
+    int rThreshold = 0;
+    int commEvent = 0;
+    QString lastOpenError;
+    // Set while Input or InBufferCount pull bytes from the system, which may raise readyRead.
+    bool collecting = false;
+    bool onCommQueued = false;
+    // The device went away; the close is pending or done, and it has been reported.
+    bool lost = false;
+    // Counts opens, so that a close queued for a lost device never hits a later open.
+    int openGeneration = 0;
+};
+
+MSComm::MSComm(QObject *parent)
+    : QObject(parent)
+    , d(new Private)
+{
+    d->port = new QSerialPort(this);
+    // Unlimited: InBufferSize bounds what is read at once, never what is kept.
+    d->port->setReadBufferSize(0);
+    connect(d->port, &QSerialPort::readyRead, this, [this] {
+        if (!d->collecting)
+            queueOnComm();
+    });
+    connect(d->port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        deviceError(error);
+    });
+}
+
+MSComm::~MSComm()
+{
+    if (d->port->isOpen())
+        d->port->close();
+    delete d;
+}
+
+int MSComm::CommPort() const
+{
+    return d->commPort;
+}
+
+void MSComm::setCommPort(int port)
+{
+    if (d->port->isOpen())
+        return;
+    d->commPort = port;
+}
+
+QString MSComm::Settings() const
+{
+    return d->settings;
+}
+
+bool MSComm::setSettings(const QString &settings)
+{
+    const auto line = ParseSettingsText(settings);
+    if (!line)
+        return false;
+    d->settings = settings;
+    d->line = *line;
+    if (d->port->isOpen()) {
+        // Some drivers (pseudo-terminals) refuse a parity change on an open port; the next
+        // open applies it anyway.
+        d->port->setBaudRate(d->line.baudRate);
+        d->port->setParity(d->line.parity);
+    }
+    return true;
+}
+
+int MSComm::InBufferSize() const { return d->inBufferSize; }
+void MSComm::setInBufferSize(int bytes) { d->inBufferSize = bytes; }
+int MSComm::OutBufferSize() const { return d->outBufferSize; }
+void MSComm::setOutBufferSize(int bytes) { d->outBufferSize = bytes; }
+int MSComm::InputMode() const { return d->inputMode; }
+void MSComm::setInputMode(int mode) { d->inputMode = mode; }
+int MSComm::InputLen() const { return d->inputLen; }
+void MSComm::setInputLen(int length) { d->inputLen = length; }
+int MSComm::RThreshold() const { return d->rThreshold; }
+void MSComm::setRThreshold(int bytes) { d->rThreshold = bytes; }
+
+bool MSComm::PortOpen() const
+{
+    return d->port->isOpen();
+}
+
+void MSComm::setPortOpen(bool open)
+{
+    if (open == d->port->isOpen())
+        return;
+    if (!open) {
+        d->port->close();
+        return;
+    }
+    openPort();
+}
+
+QString MSComm::devicePath() const
+{
+    return DevicePathForPort(d->commPort);
+}
+
+QString MSComm::lastOpenError() const
+{
+    return d->lastOpenError;
+}
+
+void MSComm::openPort()
+{
+    const QString path = devicePath();
+    if (const auto failure = FailureBeforeOpen(path)) {
+        failOpen(path, *failure);
+        return;
+    }
+    // Qt's lock file is named after the path text: open the device itself, not a link to it,
+    // so that two names of one device exclude each other.
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    QSerialPort &port = *d->port;
+    port.setPortName(resolved);
+    // Before open(): a pseudo-terminal refuses a parity change once open.
+    port.setBaudRate(d->line.baudRate);
+    port.setParity(d->line.parity);
+    port.setDataBits(QSerialPort::Data8);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!port.open(QIODevice::ReadWrite)) {
+        failOpen(path, DiagnoseOpenFailure(resolved, port.error(), port.errorString()));
+        return;
+    }
+    // Qt keeps whatever the device sent before we opened it.
+    port.clear();
+    ++d->openGeneration;
+    d->lost = false;
+    d->lastOpenError.clear();
+}
+
+void MSComm::failOpen(const QString &path, const OpenFailure &failure)
+{
+    d->lastOpenError = OpenFailureText(d->commPort, path, failure);
+    emit openFailed(d->lastOpenError);
+}
+
+void MSComm::Output(const QByteArray &bytes)
+{
+    QSerialPort &port = *d->port;
+    if (!port.isOpen() || d->lost || bytes.isEmpty())
+        return;
+    port.write(bytes);
+    // QSerialPort writes only when the event loop runs, but callers sleep between frames:
+    // hand the bytes to the system now, so each frame leaves when it is sent.
+    const QDeadlineTimer deadline(OutputHandOverMs);
+    d->collecting = true;
+    while (port.isOpen() && !d->lost && port.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!port.waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    }
+    d->collecting = false;
+    // Bytes read while writing raised no event; let the receiver know.
+    if (port.bytesAvailable() > 0)
+        queueOnComm();
+}
+
+void MSComm::collectWaitingBytes()
+{
+    QSerialPort &port = *d->port;
+    if (!port.isOpen() || d->lost)
+        return;
+    // readyRead is not raised again for bytes that arrived while the event thread slept or sat
+    // inside OnComm; they are still in the system's buffer. Each wait reads one chunk.
+    d->collecting = true;
+    while (!d->lost && port.isOpen() && port.waitForReadyRead(0)) {
+    }
+    d->collecting = false;
+}
+
+int MSComm::InBufferCount()
+{
+    collectWaitingBytes();
+    return d->port->isOpen() ? int(d->port->bytesAvailable()) : 0;
+}
+
+QByteArray MSComm::Input()
+{
+    collectWaitingBytes();
+    if (!d->port->isOpen())
+        return {};
+    if (d->inputLen > 0)
+        return d->port->read(d->inputLen);
+    return d->port->readAll();
+}
+
+int MSComm::CommEvent() const
+{
+    return d->commEvent;
+}
+
+void MSComm::queueOnComm()
+{
+    if (d->onCommQueued)
+        return;
+    d->onCommQueued = true;
+    // Raised from the event loop, never from inside QSerialPort's read: a receive handler that
+    // pumps events then still gets readyRead for bytes arriving meanwhile.
+    QMetaObject::invokeMethod(this, [this] { raiseOnComm(); }, Qt::QueuedConnection);
+}
+
+void MSComm::raiseOnComm()
+{
+    d->onCommQueued = false;
+    if (!d->port->isOpen() || d->rThreshold <= 0)
+        return;
+    if (d->port->bytesAvailable() < d->rThreshold)
+        return;
+    d->commEvent = comEvReceive;
+    emit OnComm();
+}
+
+void MSComm::deviceError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError
+        && error != QSerialPort::ResourceError)
+        return;
+    if (!d->port->isOpen() || d->lost)
+        return;
+    d->lost = true;
+    const QString reason = QStringLiteral("COM%1 (%2) stopped working: %3. The port is closed.")
+                               .arg(d->commPort)
+                               .arg(devicePath(), d->port->errorString());
+    // Qt 6.4 keeps raising the error hundreds of thousands of times a second while the port
+    // stays open. Close from the event loop: this runs inside QSerialPort's own notifier.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, generation = d->openGeneration] {
+            if (generation == d->openGeneration && d->port->isOpen())
+                d->port->close();
+            emit portLost(reason);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+
+#include <optional>
+
+// Why a port did not open, told apart for the operator: Qt reports a missing permission,
+// a port held exclusively (EBUSY) and a lock file held by another program all as
+// PermissionError.
+struct OpenFailure {
+    enum class Cause { NoSuchPort, Missing, NoAccess, HeldExclusively, Locked, Other };
+    Cause cause = Cause::Other;
+    // Locked: the lock file and, when it says so, who holds it. Other: the system's text.
+    QString detail;
+};
+
+// Looks at the device before opening: a port number outside the map, or a path that does not
+// lead to a device. Nothing when the open may go ahead.
+std::optional<OpenFailure> FailureBeforeOpen(const QString &devicePath);
+
+// Looks at the system after QSerialPort refused to open resolvedPath.
+OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::SerialPortError error,
+                                const QString &errorString);
+
+// The name of the lock file Qt takes for a device path ("LCK..ttyUSB0"). Pure.
+QString LockFileNameFor(const QString &resolvedPath);
+
+// The operator's text for a failure on port n whose device path is devicePath. Pure.
+QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure);
