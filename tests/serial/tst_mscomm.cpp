@@ -1,0 +1,210 @@
+#include "serial/HostLink.h"
+#include "serial/MSComm.h"
+
+#include "DeviceDir.h"
+#include "PtyPair.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <ctime>
+#include <thread>
+
+namespace {
+
+// Opens COM3 as the host link does, on a pty linked into the device folder.
+bool OpenOnPty(MSComm &comm, const DeviceDir &dir, const PtyPair &pty, const QString &speed = "9600",
+               int parityIndex = 0)
+{
+    if (!pty.isValid() || !pty.linkAs(dir.comPath(3)))
+        return false;
+    OpenHostLink(comm, "COM3", speed, parityIndex);
+    return comm.PortOpen();
+}
+
+qint64 ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+QByteArray Pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 251); // a prime period shows lost or reordered chunks
+    return bytes;
+}
+
+} // namespace
+
+class TestMSComm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openHostLinkReopensWithNewSettings_data();
+    void openHostLinkReopensWithNewSettings();
+    void onCommReportsReceivedData();
+    void inputCollectsBytesThatArrivedDuringSleep();
+    void largeBurstArrivesWholeAndInOrder();
+    void outputWritesExactBytes();
+    void vanishedDeviceClosesPortOnce();
+};
+
+void TestMSComm::openHostLinkReopensWithNewSettings_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("parityIndex");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<unsigned>("lineSpeed");
+    QTest::addColumn<bool>("odd");
+    QTest::newRow("9600 none") << "9600" << 0 << "9600,N,8,1" << 9600u << false;
+    QTest::newRow("14400 odd, a custom rate") << "14400" << 2 << "14400,O,8,1" << 14400u << true;
+    // Even parity is not visible on a pty; the speed and PARODD cleared are.
+    QTest::newRow("115200 even") << "115200" << 1 << "115200,E,8,1" << 115200u << false;
+    QTest::newRow("index 5 keeps the settings") << "19200" << 5 << "1200,O,8,1" << 1200u << true;
+}
+
+void TestMSComm::openHostLinkReopensWithNewSettings()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, parityIndex);
+    QFETCH(QString, settings);
+    QFETCH(unsigned, lineSpeed);
+    QFETCH(bool, odd);
+
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty, "1200", 2));
+    QCOMPARE(pty.slaveSettings().speed, 1200u);
+    // Bytes the open port has not taken yet: a real reopen discards them.
+    QVERIFY(pty.write("stale"));
+    QThread::msleep(50);
+
+    OpenHostLink(comm, "COM3", speed, parityIndex);
+
+    QVERIFY(comm.PortOpen());
+    QCOMPARE(comm.CommPort(), 3);
+    QCOMPARE(comm.Settings(), settings);
+    const PtyPair::LineSettings line = pty.slaveSettings();
+    QCOMPARE(line.speed, lineSpeed);
+    QCOMPARE(line.parityOdd, odd);
+    QCOMPARE(line.dataBits, 8);
+    QVERIFY(!line.twoStopBits);
+    QCOMPARE(comm.InBufferCount(), 0);
+    QCOMPARE(comm.InBufferSize(), 1024);
+    QCOMPARE(comm.OutBufferSize(), 512);
+    QCOMPARE(comm.InputMode(), 1);
+    QCOMPARE(comm.InputLen(), 0);
+    QCOMPARE(comm.RThreshold(), 1);
+}
+
+void TestMSComm::onCommReportsReceivedData()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty));
+    QByteArray received;
+    QList<int> events;
+    connect(&comm, &MSComm::OnComm, this, [&] {
+        events << comm.CommEvent();
+        received += comm.Input();
+    });
+
+    QVERIFY(pty.write("connect ok\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("connect ok\r\n"), 5000);
+    QCOMPARE(events.value(0), int(MSComm::comEvReceive));
+    QCOMPARE(comm.InBufferCount(), 0);
+}
+
+void TestMSComm::inputCollectsBytesThatArrivedDuringSleep()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty));
+    int calls = 0;
+    QByteArray received;
+    // The receive handler's shape: woken by the first bytes, it sleeps, then takes everything.
+    connect(&comm, &MSComm::OnComm, this, [&] {
+        ++calls;
+        if (calls == 1) {
+            pty.write(QByteArray("-second"));
+            QThread::msleep(300);
+            pty.write(QByteArray("-third"));
+            QThread::msleep(100);
+        }
+        received += comm.Input();
+    });
+
+    QVERIFY(pty.write("first"));
+    QTRY_VERIFY_WITH_TIMEOUT(calls > 0, 5000);
+    QCOMPARE(received, QByteArray("first-second-third"));
+    // Input took everything, so nothing is left to announce.
+    QTest::qWait(300);
+    QCOMPARE(calls, 1);
+}
+
+void TestMSComm::largeBurstArrivesWholeAndInOrder()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty));
+    QByteArray received;
+    connect(&comm, &MSComm::OnComm, this, [&] { received += comm.Input(); });
+
+    const QByteArray burst = Pattern(64 * 1024); // 64 times InBufferSize
+    bool written = false;
+    std::thread writer([&] { written = pty.write(burst); });
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= burst.size(), 10000);
+    writer.join();
+    QVERIFY(written);
+    QCOMPARE(received.size(), burst.size());
+    QVERIFY(received == burst);
+}
+
+void TestMSComm::outputWritesExactBytes()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty));
+    const QByteArray bytes = QByteArray::fromHex("000d0a25ff0a0d00");
+    comm.Output(bytes);
+    // Read without running the event loop: the bytes left during Output itself.
+    QCOMPARE(pty.readFor(2000, 200), bytes);
+}
+
+void TestMSComm::vanishedDeviceClosesPortOnce()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty));
+    QSignalSpy lost(&comm, &MSComm::portLost);
+    QVERIFY(lost.isValid());
+
+    pty.closeMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(!comm.PortOpen(), 5000);
+
+    // A port left open would make Qt raise the error in a tight loop for as long as it lasts.
+    const qint64 cpuBefore = ProcessCpuMs();
+    QTest::qWait(1000);
+    const qint64 cpuSpent = ProcessCpuMs() - cpuBefore;
+    QVERIFY2(cpuSpent < 500, qPrintable(QString("%1 ms of processor time in 1 s").arg(cpuSpent)));
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(lost.at(0).at(0).toString().contains("COM3"));
+
+    // Nothing to write to, nothing to read, no second report.
+    comm.Output("x");
+    QCOMPARE(comm.Input(), QByteArray());
+    QCOMPARE(lost.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestMSComm)
+#include "tst_mscomm.moc"
