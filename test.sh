@@ -7,3 +7,4 @@ ensure_packages "${VX3915_BUILD_PACKAGES[@]}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX3915_WERROR=ON -DVX3915_TESTS=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
+scripts/fuzz.sh
