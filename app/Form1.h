@@ -46,6 +46,7 @@ public:
     void ClearLog();
     QString logText() const;
 
+    // The status label sizes itself to its text.
     void setStatus(const QString &text);
     QString status() const;
     void ResetProgress();
@@ -61,15 +62,25 @@ public:
     // Settings
     QGroupBox *Frame2 = nullptr;
     QWidget *Setup = nullptr;
+    QLabel *Label_ConverterIP = nullptr;
     QLineEdit *mcuIP = nullptr;
+    QLabel *Label_Gateway = nullptr;
     QLineEdit *GateIP = nullptr;
+    QLabel *Label_SubMask = nullptr;
     QLineEdit *mcuZWYM = nullptr;
+    QLabel *Label_LocalPort = nullptr;
     QLineEdit *LocalPort = nullptr;
     QLineEdit *RstTime = nullptr;
+    QLabel *Label_min = nullptr;
+    QLabel *Label_ConverterMAC = nullptr;
     QLineEdit *mcuMAC = nullptr;
     QPushButton *cmdMacAddress = nullptr;
+    QLabel *Label_ProtocalType = nullptr;
     QComboBox *protocal = nullptr;
+    QLabel *Label_BaudRate = nullptr;
     QComboBox *UserBtl = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label_SerialParity = nullptr;
     QComboBox *JiaoYan = nullptr;
 
     // Client settings
@@ -77,6 +88,10 @@ public:
     QLineEdit *ServerIP = nullptr;
     QLineEdit *ServerPort = nullptr;
     QCheckBox *EnableServer = nullptr;
+
+    // A control array: (0) "Server port", (1) "Server IP", (2) "Reset Time"; objectName
+    // "Label_RstTime(i)".
+    QLabel *Label_RstTime[3] = {nullptr, nullptr, nullptr};
 
     QProgressBar *ProgressBar1 = nullptr;
 
@@ -106,5 +121,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void ConnectHandlers();
     bool loaded_ = false;
 };

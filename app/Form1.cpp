@@ -1,0 +1,157 @@
+#include "app/Form1.h"
+
+#include "app/FactoryValues.h"
+#include "app/FormLayout.h"
+#include "app/GeneratedMac.h"
+#include "app/LogPane.h"
+#include "app/ProgramEnd.h"
+#include "app/Twips.h"
+#include "serial/MSComm.h"
+#include "workflows/Handlers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Velto VX-3915 SET SOFTWARE V1.6"));
+    // Fixed single border: no maximize button, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Px(9000), Px(7905));
+    setWindowIcon(QIcon(QStringLiteral(":/app/vx3915-set.png")));
+    const QFont font = WindowFont(QApplication::font());
+    setFont(font);
+    // Group captions sit on the frame line, so the designed rows clear the caption. A style
+    // sheet would otherwise hand the application's font to the group boxes' children.
+    setStyleSheet(QStringLiteral("QWidget { font-size: %1px; }"
+                                 "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
+                                 "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }")
+                      .arg(font.pixelSize()));
+
+    BuildBanner(*this);
+    BuildConnectionGroup(*this);
+    BuildSettingsGroup(*this);
+    BuildClientSettingsGroup(*this);
+    BuildProgressAndControls(*this);
+    BuildLogGroup(*this);
+    BuildHiddenControls(*this);
+    ConnectHandlers();
+}
+
+Form1::~Form1() = default;
+
+void Form1::ConnectHandlers()
+{
+    connect(cmdOpenPort, &QPushButton::clicked, this, [this] { cmdOpenPort_Click(*this); });
+    connect(com, &QComboBox::activated, this, [this] { com_Click(*this); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(*this); });
+    connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(*this); });
+    connect(Timer5, &QTimer::timeout, this, [this] { Timer5_Timer(*this); });
+    connect(cmdRead, &QPushButton::clicked, this, [this] { cmdRead_Click(*this); });
+    connect(cmdSetAll, &QPushButton::clicked, this, [this] { cmdSetAll_Click(*this); });
+    connect(cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(*this); });
+    connect(cmdMacAddress, &QPushButton::clicked, this, [this] { cmdMacAddress_Click(*this); });
+    connect(cmdClearText, &QPushButton::clicked, this, [this] { ClearLog(); });
+    connect(MSComm1, &MSComm::OnComm, this, [this] { MSComm1_OnComm(*this); });
+    connect(MSComm1, &MSComm::portLost, this, [this](const QString &reason) { MSComm1_PortLost(*this, reason); });
+    connect(MSComm1, &MSComm::openFailed, this,
+            [this](const QString &reason) { MSComm1_OpenFailed(*this, reason); });
+}
+
+void Form1::Show()
+{
+    if (!loaded_) {
+        loaded_ = true;
+        Load();
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Straight to the port, not through disconnecting: no log line, no control changes.
+    if (MSComm1->PortOpen())
+        MSComm1->setPortOpen(false);
+    Timer1->stop();
+    Timer4->stop();
+    Timer5->stop();
+    event->accept();
+    EndProgram();
+}
+
+void Form1::EnableConnectControls()
+{
+    cmdOpenPort->setEnabled(true);
+    com->setEnabled(true);
+}
+
+void Form1::DisableConnectControls()
+{
+    cmdOpenPort->setEnabled(false);
+    com->setEnabled(false);
+}
+
+void Form1::EnableSettingButtons()
+{
+    cmdMacAddress->setEnabled(true);
+    cmdSetAll->setEnabled(true);
+    cmdRestore->setEnabled(true);
+    cmdRead->setEnabled(true);
+}
+
+void Form1::DisableSettingButtons()
+{
+    cmdMacAddress->setEnabled(false);
+    cmdSetAll->setEnabled(false);
+    cmdRestore->setEnabled(false);
+    cmdRead->setEnabled(false);
+}
+
+void Form1::AppendLog(const QString &message)
+{
+    txtRev->AppendText(message);
+}
+
+void Form1::ClearLog()
+{
+    txtRev->setText(QString());
+}
+
+QString Form1::logText() const
+{
+    return txtRev->Text();
+}
+
+void Form1::setStatus(const QString &text)
+{
+    // An auto-size label: it grows and shrinks with its caption, on the same row.
+    const int centre = lblStatus->geometry().center().y();
+    lblStatus->setText(text);
+    lblStatus->adjustSize();
+    lblStatus->move(lblStatus->x(), centre - lblStatus->height() / 2);
+}
+
+QString Form1::status() const
+{
+    return lblStatus->text();
+}
+
+void Form1::ResetProgress()
+{
+    ProgressBar1->setValue(ProgressBar1->minimum());
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class Form1;
+
+// Start-up port discovery: one com entry and one log line per port 1 to 16 that exists,
+// then "detected." or the two no-port lines (which also disable the connection controls).
+void DiscoverPorts(Form1 &form);
