@@ -55,8 +55,9 @@ bool PortExists(int n)
         ::close(fd);
         return true;
     }
-    // A port the user may not open is still listed, so Connect can say what to do about it.
-    return errno == EACCES || errno == EPERM;
+    // A port the user may not open, or that another program holds exclusively, is still
+    // listed: the list is made once, and Connect can say what to do about it.
+    return errno == EACCES || errno == EPERM || errno == EBUSY;
 }
 
 QString PortEntryText(int n)

@@ -15,7 +15,8 @@ QString DevicePathForPort(int n);
 QString DevicePathForPort(int n, const QString &deviceDir);
 
 // True when port n's device opens (read/write, no controlling tty, non-blocking, closed at
-// once, line settings untouched) or exists but refuses for lack of permission.
+// once, line settings untouched) or exists but refuses for lack of permission or because
+// another program holds it exclusively.
 // False for n <= 0 or n > 16 without touching anything.
 bool PortExists(int n);
 

@@ -1,0 +1,193 @@
+#include "serial/HostLink.h"
+#include "serial/MSComm.h"
+#include "serial/PortMap.h"
+
+#include "DeviceDir.h"
+#include "PtyPair.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Root ignores file permissions and exclusive mode, so those cases run in a child process of
+// this executable with the privileges of "nobody"; this variable names the routine to run.
+static const char ChildVariable[] = "VX3915_SERIAL_TEST_CHILD";
+
+namespace {
+
+// Tries COM1 as Connect would and prints what the operator would be told.
+int ReportOpenOfCom1()
+{
+    MSComm comm;
+    const bool exists = PortExists(1);
+    OpenHostLink(comm, "COM1", "9600", 0);
+    std::printf("exists=%d\nopen=%d\nreason=%s\n", int(exists), int(comm.PortOpen()),
+                qPrintable(comm.lastOpenError()));
+    return 0;
+}
+
+// Another program holds the port in exclusive mode, without a lock file.
+int HeldExclusivelyChild()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    if (!pty.isValid() || !pty.linkAs(dir.comPath(1)))
+        return 2;
+    const int holder = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (holder < 0 || ::ioctl(holder, TIOCEXCL) != 0)
+        return 3;
+    const int result = ReportOpenOfCom1();
+    ::close(holder);
+    return result;
+}
+
+int RunChild(const QByteArray &routine)
+{
+    if (routine == "noAccess")
+        return ReportOpenOfCom1();
+    if (routine == "heldExclusively")
+        return HeldExclusivelyChild();
+    return 4;
+}
+
+struct ChildReport {
+    int exitCode = -1;
+    QString output;
+};
+
+ChildReport RunAsNobody(const QString &routine)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ChildVariable, routine);
+    child.setProcessEnvironment(environment);
+    child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                            QCoreApplication::applicationFilePath()});
+    if (!child.waitForFinished(30000))
+        return {};
+    return {child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1,
+            QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError())};
+}
+
+} // namespace
+
+class TestOpenFailures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingDevice_data();
+    void missingDevice();
+    void portOpenElsewhereIsBusy();
+    void noPermissionTellsToJoinDialout();
+    void portHeldExclusively();
+};
+
+void TestOpenFailures::missingDevice_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("danglingLink");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no device") << "COM2" << false << "is not there";
+    QTest::newRow("dangling link") << "COM2" << true << "is not there";
+    QTest::newRow("number outside the map") << "COM17" << false << "the ports are COM1 to COM16";
+}
+
+void TestOpenFailures::missingDevice()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, danglingLink);
+    QFETCH(QString, reason);
+    DeviceDir dir;
+    if (danglingLink)
+        QVERIFY(QFile::link(dir.path() + "/unplugged", dir.comPath(2)));
+    MSComm comm;
+    QSignalSpy failed(&comm, &MSComm::openFailed);
+    QVERIFY(failed.isValid());
+
+    OpenHostLink(comm, entry, "9600", 0);
+
+    QVERIFY(!comm.PortOpen());
+    QVERIFY2(comm.lastOpenError().contains(reason), qPrintable(comm.lastOpenError()));
+    QVERIFY(comm.lastOpenError().startsWith(entry));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), comm.lastOpenError());
+    // A closed port swallows output and has no input.
+    comm.Output("x");
+    QCOMPARE(comm.Input(), QByteArray());
+}
+
+void TestOpenFailures::portOpenElsewhereIsBusy()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(pty.linkAs(dir.comPath(3)));
+    // The other holder opens the device by its own name; the link must not slip past its lock.
+    QSerialPort other;
+    other.setPortName(pty.slavePath());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+
+    MSComm comm;
+    OpenHostLink(comm, "COM3", "9600", 0);
+    QVERIFY(!comm.PortOpen());
+    const QString reason = comm.lastOpenError();
+    QVERIFY2(reason.contains("is busy") && reason.contains("lock file"), qPrintable(reason));
+    QVERIFY2(reason.contains("LCK.." + pty.slavePath().mid(5).replace('/', '_')), qPrintable(reason));
+    QVERIFY2(reason.contains(QString("process %1").arg(QCoreApplication::applicationPid())),
+             qPrintable(reason));
+
+    // Once the other holder lets go, the next open succeeds.
+    other.close();
+    OpenHostLink(comm, "COM3", "9600", 0);
+    QVERIFY(comm.PortOpen());
+}
+
+void TestOpenFailures::noPermissionTellsToJoinDialout()
+{
+    DeviceDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadOther | QFile::ExeOther));
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(pty.linkAs(dir.comPath(1)));
+    QCOMPARE(::chown(pty.slavePath().toLocal8Bit().constData(), 0, 0), 0);
+    QCOMPARE(::chmod(pty.slavePath().toLocal8Bit().constData(), 0600), 0);
+
+    const ChildReport report = RunAsNobody("noAccess");
+    QVERIFY2(report.exitCode == 0, qPrintable(report.output));
+    QVERIFY2(report.output.contains("exists=1"), qPrintable(report.output));
+    QVERIFY2(report.output.contains("open=0"), qPrintable(report.output));
+    QVERIFY2(report.output.contains("dialout group") && report.output.contains("usermod -aG dialout"),
+             qPrintable(report.output));
+}
+
+void TestOpenFailures::portHeldExclusively()
+{
+    const ChildReport report = RunAsNobody("heldExclusively");
+    QVERIFY2(report.exitCode == 0, qPrintable(report.output));
+    QVERIFY2(report.output.contains("exists=1"), qPrintable(report.output));
+    QVERIFY2(report.output.contains("open=0"), qPrintable(report.output));
+    QVERIFY2(report.output.contains("holds it exclusively"), qPrintable(report.output));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray routine = qgetenv(ChildVariable);
+    if (!routine.isEmpty())
+        return RunChild(routine);
+    TestOpenFailures test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_openfailures.moc"
