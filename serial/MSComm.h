@@ -15,10 +15,12 @@ struct OpenFailure;
 // - setPortOpen(true) opens port CommPort's device (the port map resolves it, links followed)
 //   with Settings; on failure the port stays closed, lastOpenError() says why in the
 //   operator's words and openFailed() is emitted.
-// - Output writes every byte, in order, nothing added; on a closed port it writes nothing.
+// - Output writes every byte, in order, nothing added, and hands them to the system before it
+//   returns (callers sleep between frames); on a closed port it writes nothing.
 // - InBufferCount and Input see every byte the system has received so far, including bytes
 //   that arrived while the event thread slept. Input returns them all and leaves none.
-// - OnComm is raised on the event thread; CommEvent() is 2 (comEvReceive) for received data.
+// - OnComm is raised on the event thread from the event loop, never from inside Input or
+//   Output, and only while bytes wait; CommEvent() is 2 (comEvReceive) for received data.
 // - A device that goes away (read, write or resource error) closes the port and raises
 //   portLost() once with a reason.
 // - Buffer sizes bound what is read at once; nothing received is ever dropped.
