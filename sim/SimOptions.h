@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ConverterState.h"
+
+#include <QString>
+#include <QStringList>
+
+struct SimOptions
+{
+    QString linkPath;
+    QString framesPath;
+    QString reportDir; // empty: the preload library's default
+    ConverterState initial;
+
+    int restartMs = 3000;
+    bool neverRestarts = false;
+    int replyDelayMs = 0;
+    int replyPieces = 1;
+    int piecePauseMs = 0;
+    bool okInReport = false;
+    bool mute = false;
+    bool garbageOnMismatch = false;
+};
+
+// Parses the command line (arguments without the program name). On a bad value returns false
+// and says why in `error`; with --help, fills `help` and returns false with an empty error.
+bool ParseSimOptions(const QStringList &arguments, SimOptions &options, QString &error, QString &help);

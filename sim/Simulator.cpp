@@ -1,0 +1,207 @@
+#include "Simulator.h"
+
+#include "ptyreport/ReportChannel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// What a line at the wrong speed makes of a reply: as many bytes, none of them ASCII, so
+// that no text test on the host can match them.
+QByteArray Garbled(const QByteArray &reply)
+{
+    QByteArray bytes(reply.size(), '\0');
+    for (qsizetype i = 0; i < reply.size(); ++i)
+        bytes[i] = char(0x80 | ((quint8(reply.at(i)) * 7 + i) & 0x7f));
+    return bytes;
+}
+
+} // namespace
+
+Simulator::Simulator(const SimOptions &options, QObject *parent)
+    : QObject(parent)
+    , options_(options)
+    , state_(options.initial)
+{
+    restartTimer_.setSingleShot(true);
+    connect(&restartTimer_, &QTimer::timeout, this, &Simulator::finishRestart);
+    pieceTimer_.setSingleShot(true);
+    pieceTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&pieceTimer_, &QTimer::timeout, this, &Simulator::sendNextPiece);
+}
+
+Simulator::~Simulator()
+{
+    removeOwnLink();
+    if (!reportPath().isEmpty())
+        QFile::remove(reportPath());
+}
+
+bool Simulator::start()
+{
+    if (!pty_.open()) {
+        error_ = pty_.errorString();
+        return false;
+    }
+    if (!options_.framesPath.isEmpty() && !log_.open(options_.framesPath, error_))
+        return false;
+
+    reportDir_ = options_.reportDir;
+    if (reportDir_.isEmpty()) {
+        char dir[4096];
+        if (vx3915_report_dir(dir, sizeof dir) == 0)
+            reportDir_ = QString::fromLocal8Bit(dir);
+    }
+    // A report left by the pty's previous owner would describe someone else's line.
+    if (!reportPath().isEmpty())
+        QFile::remove(reportPath());
+
+    if (!options_.linkPath.isEmpty()) {
+        const QFileInfo existing(options_.linkPath);
+        if (existing.exists() && !existing.isSymLink()) {
+            error_ = QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(options_.linkPath);
+            return false;
+        }
+        const QByteArray link = QFile::encodeName(options_.linkPath);
+        const QByteArray temporary = link + ".new";
+        ::unlink(temporary.constData());
+        if (::symlink(QFile::encodeName(pty_.slavePath()).constData(), temporary.constData()) != 0
+            || ::rename(temporary.constData(), link.constData()) != 0) {
+            error_ = QStringLiteral("cannot link %1 to %2: %3")
+                         .arg(options_.linkPath, pty_.slavePath(), QString::fromLocal8Bit(std::strerror(errno)));
+            ::unlink(temporary.constData());
+            return false;
+        }
+        linked_ = true;
+    }
+
+    readable_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Read, this);
+    connect(readable_, &QSocketNotifier::activated, this, &Simulator::readHost);
+    return true;
+}
+
+QString Simulator::reportPath() const
+{
+    if (reportDir_.isEmpty() || pty_.ptsNumber() < 0)
+        return {};
+    return reportDir_ + QStringLiteral("/pts") + QString::number(pty_.ptsNumber());
+}
+
+void Simulator::removeOwnLink()
+{
+    if (!linked_)
+        return;
+    linked_ = false;
+    // Only our own link: someone may have pointed the name elsewhere meanwhile.
+    if (QFileInfo(options_.linkPath).symLinkTarget() == pty_.slavePath())
+        QFile::remove(options_.linkPath);
+}
+
+void Simulator::readHost()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pty_.masterFd(), buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (const ReceivedFrame &frame : parser_.feed(QByteArray(buffer, n)))
+            handle(frame);
+    }
+}
+
+HostLine Simulator::currentHostLine() const
+{
+    unsigned speed = 0;
+    bool parityOdd = false;
+    pty_.lineSettings(speed, parityOdd);
+    const HostLine fromPty = PtyLine(speed, parityOdd);
+    const QString path = reportPath();
+    if (path.isEmpty() || !vx3915_report_dir_usable(QFile::encodeName(reportDir_).constData(), 0))
+        return fromPty;
+    QFile report(path);
+    if (!report.open(QIODevice::ReadOnly))
+        return fromPty;
+    return CombinedLine(fromPty, report.read(256));
+}
+
+void Simulator::handle(const ReceivedFrame &frame)
+{
+    const HostLine line = currentHostLine();
+    if (restarting_) {
+        log_.write(frame, line, "restarting");
+        return;
+    }
+    const bool understood = Understands(line, SpeedList[size_t(state_.activeSpeedIndex)], state_.activeParityIndex);
+    if (!understood) {
+        log_.write(frame, line, "mismatch");
+        if (options_.garbageOnMismatch)
+            answer(Garbled(frame.command == "IPCONFIG" ? ReportText(state_) : QByteArray("connect ok")));
+        return;
+    }
+    if (!frame.known) {
+        log_.write(frame, line, "unknown");
+        return;
+    }
+    log_.write(frame, line, "understood");
+
+    if (frame.command == "CONNECT")
+        answer("connect ok");
+    else if (frame.command == "IPCONFIG")
+        answer(ReportText(state_, options_.okInReport));
+    else if (frame.command == "RESET")
+        beginRestart();
+    else
+        answer(ApplySetting(state_, frame.command, frame.payload));
+}
+
+void Simulator::answer(const QByteArray &reply)
+{
+    if (options_.mute || reply.isEmpty())
+        return;
+    const qsizetype pieces = qMin<qsizetype>(options_.replyPieces, reply.size());
+    const qsizetype size = (reply.size() + pieces - 1) / pieces;
+    for (qsizetype at = 0, i = 0; at < reply.size(); at += size, ++i)
+        outgoing_.enqueue({i == 0 ? options_.replyDelayMs : options_.piecePauseMs, reply.mid(at, size)});
+    if (!pieceTimer_.isActive())
+        pieceTimer_.start(outgoing_.head().delayMs);
+}
+
+void Simulator::sendNextPiece()
+{
+    if (outgoing_.isEmpty())
+        return;
+    const QByteArray bytes = outgoing_.dequeue().bytes;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(pty_.masterFd(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break; // the host's input queue is full (port closed and nobody reads): drop the rest
+        done += n;
+    }
+    if (!outgoing_.isEmpty())
+        pieceTimer_.start(outgoing_.head().delayMs);
+}
+
+void Simulator::beginRestart()
+{
+    // A restarting converter forgets what it was about to say and hears nothing.
+    restarting_ = true;
+    outgoing_.clear();
+    pieceTimer_.stop();
+    if (!options_.neverRestarts)
+        restartTimer_.start(options_.restartMs);
+}
+
+void Simulator::finishRestart()
+{
+    state_.activeSpeedIndex = state_.speedIndex;
+    state_.activeParityIndex = state_.parityIndex;
+    parser_.reset();
+    restarting_ = false;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ConverterState.h"
+#include "FrameLog.h"
+#include "FrameParser.h"
+#include "PtyDevice.h"
+#include "SimOptions.h"
+
+#include <QObject>
+#include <QQueue>
+#include <QTimer>
+
+class QSocketNotifier;
+
+// The converter: reads frames from the pty, answers them when the host's line settings
+// match its own, keeps its settings, and restarts on RESET.
+class Simulator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Simulator(const SimOptions &options, QObject *parent = nullptr);
+    ~Simulator() override;
+
+    // Opens the pty, the frame log and the link; false with errorString() on failure.
+    bool start();
+    QString errorString() const { return error_; }
+    QString slavePath() const { return pty_.slavePath(); }
+
+private:
+    void readHost();
+    void handle(const ReceivedFrame &frame);
+    HostLine currentHostLine() const;
+    void answer(const QByteArray &reply);
+    void sendNextPiece();
+    void beginRestart();
+    void finishRestart();
+    QString reportPath() const;
+    void removeOwnLink();
+
+    SimOptions options_;
+    ConverterState state_;
+    PtyDevice pty_;
+    FrameParser parser_;
+    FrameLog log_;
+    QSocketNotifier *readable_ = nullptr;
+    bool restarting_ = false;
+    QTimer restartTimer_;
+    struct Piece {
+        int delayMs;
+        QByteArray bytes;
+    };
+    QQueue<Piece> outgoing_;
+    QTimer pieceTimer_;
+    bool linked_ = false;
+    QString reportDir_;
+    QString error_;
+};
