@@ -1,0 +1,157 @@
+#include "WindowRig.h"
+
+#include "workflows/Handlers.h"
+
+// Read fills the form from the converter; Send writes the form, frame by frame.
+class ReadSendTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readFillsEveryField()
+    {
+        WindowRig rig;
+        QVERIFY(rig.start({"--ip", "10.1.2.3", "--gateway", "10.1.2.1", "--mask", "255.255.0.0", "--mac",
+                           "02-00-00-12-34-56", "--local-port", "8081", "--protocol", "UDP", "--reset-time", "60",
+                           "--server-ip", "10.1.2.100", "--server-port", "8082", "--client-mode"}));
+        rig.clickConnect();
+        QVERIFY(rig.form->connected);
+
+        rig.form->cmdRead->click();
+        QVERIFY(rig.settingButtonsDisabled());
+        QVERIFY(!rig.form->cmdOpenPort->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("\r\nread settings done.")), 10000);
+
+        QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.1.2.3"));
+        QCOMPARE(rig.form->GateIP->text(), QStringLiteral("10.1.2.1"));
+        QCOMPARE(rig.form->mcuZWYM->text(), QStringLiteral("255.255.0.0"));
+        QCOMPARE(rig.form->mcuMAC->text(), QStringLiteral("02-00-00-12-34-56"));
+        QCOMPARE(rig.form->LocalPort->text(), QStringLiteral("8081"));
+        QCOMPARE(rig.form->protocal->currentText(), QStringLiteral("UDP"));
+        QCOMPARE(rig.form->UserBtl->currentText(), QStringLiteral("9600"));
+        QCOMPARE(rig.form->JiaoYan->currentText(), QStringLiteral("None"));
+        QCOMPARE(rig.form->RstTime->text(), QStringLiteral("60"));
+        QCOMPARE(rig.form->ServerIP->text(), QStringLiteral("10.1.2.100"));
+        QCOMPARE(rig.form->ServerPort->text(), QStringLiteral("8082"));
+        QVERIFY(rig.form->EnableServer->isChecked());
+        QCOMPARE(rig.form->ProgressBar1->value(), 0);
+        QVERIFY(rig.settingButtonsEnabled());
+        QVERIFY(rig.connectControlsEnabled());
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "IPCONFIG"}));
+    }
+
+    // The converter changes between two Reads: the later report wins.
+    void readTwiceShowsTheLaterValues()
+    {
+        WindowRig rig;
+        QVERIFY(rig.start({"--ip", "10.1.2.3"}));
+        rig.clickConnect();
+        rig.form->cmdRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("done.")), 10000);
+        QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.1.2.3"));
+
+        SendConverterIp(*rig.form, QStringLiteral("10.9.8.7"));
+        QVERIFY(rig.sim.waitForFrames(3));
+        // Its "OK" reply must be read as a chunk of its own: one that also held the next
+        // report would be dropped whole.
+        QTest::qWait(800);
+        rig.form->mcuIP->setText(QStringLiteral("typed over"));
+        rig.form->cmdRead->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.form->logText().count(QStringLiteral("read settings done.")), 2, 10000);
+        QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.9.8.7"));
+    }
+
+    // A report that carries "OK" is dropped whole: Read then changes nothing.
+    void reportWithOkIsDropped()
+    {
+        WindowRig rig;
+        QVERIFY(rig.start({"--ip", "10.1.2.3", "--ok-in-report"}));
+        rig.clickConnect();
+        rig.form->cmdRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("done.")), 10000);
+        QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("192.168.1.3"));
+    }
+
+    // The factory texts go out as twelve exact frames, in order, then RESET.
+    void sendWritesEveryFrameInOrder()
+    {
+        WindowRig rig;
+        QVERIFY(rig.start());
+        rig.clickConnect();
+        rig.form->cmdSetAll->click(); // returns once RESET is written
+
+        QCOMPARE(rig.form->status(), QStringLiteral("restart"));
+        QVERIFY(rig.form->logText().endsWith(QStringLiteral("connect ok\r\nset settings\r\nRestarting...")));
+        QVERIFY(rig.form->Timer4->isActive());
+        QVERIFY(rig.settingButtonsDisabled());
+        QVERIFY(!rig.form->cmdOpenPort->isEnabled());
+        QVERIFY(rig.boxes.shown().isEmpty());
+        QVERIFY(rig.sim.waitForFrames(14));
+
+        const QList<SimFrame> frames = rig.sim.frames();
+        const QList<QPair<QByteArray, QByteArray>> expected = {
+            {"CONNECT", ""},
+            {"SETLIP", "c0a80103"},
+            {"SETGATE", "c0a80100"},
+            {"SETZYM", "ffffff00"},
+            {"SETLPORTA", "1f90"},
+            {"SETPRO", "01"},
+            {"SETMAC", "121102232808"},
+            {"COMBTL", "03"},
+            {"COMJY", "00"},
+            {"RSTTIME", "10e0"},
+            {"SETSIPA", "c0a80108"},
+            {"SETSPORTA", "1f90"},
+            {"USESVRA", "00"},
+            {"RESET", ""},
+        };
+        QCOMPARE(frames.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(frames.at(i).command, expected.at(i).first);
+            QCOMPARE(frames.at(i).payload.toHex(), expected.at(i).second);
+        }
+        // Each setting frame is followed by its pause; a slow machine only widens the gaps.
+        for (qsizetype i = 2; i < 13; ++i)
+            QVERIFY2(frames.at(i).msSinceEpoch - frames.at(i - 1).msSinceEpoch >= 95,
+                     qPrintable(QString::number(i)));
+    }
+
+    // A refused field: its message, its frame missing, the rest and RESET still sent.
+    void sendWithRefusedFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("missing");
+        QTest::newRow("server IP empty") << "ServerIP" << "" << "Enter the IP address" << QByteArray("SETSIPA");
+        QTest::newRow("reset time 65536") << "RstTime" << "65536"
+                                          << "Reset interval can not be greater than 65535 minutes"
+                                          << QByteArray("RSTTIME");
+        QTest::newRow("converter IP typo") << "mcuIP" << "192.168.1.300" << "Enter the correct converter IP"
+                                           << QByteArray("SETLIP");
+    }
+    void sendWithRefusedFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, missing);
+        WindowRig rig;
+        QVERIFY(rig.start());
+        rig.clickConnect();
+        rig.form->findChild<QLineEdit *>(field)->setText(text);
+
+        rig.form->cmdSetAll->click();
+
+        QCOMPARE(rig.boxes.texts(), QStringList{message});
+        QCOMPARE(rig.boxes.shown().first().buttons, MessageBox::OkOnly);
+        QVERIFY(rig.sim.waitForFrames(13));
+        QByteArrayList expected = {"CONNECT", "SETLIP", "SETGATE", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC",
+                                   "COMBTL", "COMJY", "RSTTIME", "SETSIPA", "SETSPORTA", "USESVRA", "RESET"};
+        expected.removeOne(missing);
+        QCOMPARE(rig.sim.commands(), expected);
+        QVERIFY(rig.form->Timer4->isActive());
+    }
+};
+
+QTEST_MAIN(ReadSendTest)
+#include "tst_readsend.moc"
