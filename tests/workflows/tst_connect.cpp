@@ -82,14 +82,27 @@ private slots:
         }
     }
 
-    // The adapter is pulled while connected: one line in the log, the window back at Connect,
-    // and Connect works once the device is back.
-    void deviceVanishesWhileConnected()
+    // The adapter is pulled while connected, during a Read or during the restart wait: one
+    // line in the log, the timed activity ends, the window is back at Connect, and Connect
+    // works once the device is back.
+    void deviceVanishes_data()
     {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("connected") << "connected";
+        QTest::newRow("read") << "read";
+        QTest::newRow("restart wait") << "restart";
+    }
+    void deviceVanishes()
+    {
+        QFETCH(QString, during);
         WindowRig rig;
         QVERIFY(rig.start());
         rig.clickConnect();
         QVERIFY(rig.form->connected);
+        if (during == QLatin1String("read"))
+            rig.form->cmdRead->click();
+        else if (during == QLatin1String("restart"))
+            rig.form->cmdSetAll->click();
         const QString log = rig.form->logText();
 
         rig.sim.stop();
@@ -97,11 +110,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.form->status(), QStringLiteral("disconnected"), 5000);
         QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Connect"));
         QVERIFY(!rig.form->connected);
+        QVERIFY(!rig.form->Timer4->isActive());
+        QVERIFY(!rig.form->Timer5->isActive());
+        QCOMPARE(rig.form->ProgressBar1->value(), 0);
         QVERIFY(rig.settingButtonsDisabled());
         QVERIFY(rig.connectControlsEnabled());
-        QTest::qWait(500); // a spinning or repeating report would show up here
+        QTest::qWait(500); // a repeating report would show up here
         const QString added = rig.form->logText().mid(log.size());
-        QVERIFY2(added.startsWith(QStringLiteral("\r\n")) && added.count(QStringLiteral("\r\n")) == 1,
+        QVERIFY2(added.startsWith(QStringLiteral("\r\nCOM1")) && added.count(QStringLiteral("\r\n")) == 1,
                  qPrintable(added));
 
         QVERIFY(rig.sim.startAsCom(rig.devices, 1));
