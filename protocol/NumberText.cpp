@@ -54,9 +54,10 @@ qint64 RoundedLeadingNumber(QStringView text)
     if (!anyDigit)
         return 0;
 
-    if (firstFractionDigit > 5 || (firstFractionDigit == 5 && restNonZero))
-        ++whole;
-    else if (firstFractionDigit == 5 && whole % 2 != 0)
+    // More than a half rounds away from zero; exactly a half rounds to the even neighbour.
+    const bool overHalf = firstFractionDigit > 5 || (firstFractionDigit == 5 && restNonZero);
+    const bool halfToEven = firstFractionDigit == 5 && !restNonZero && whole % 2 != 0;
+    if (overHalf || halfToEven)
         ++whole;
     return negative ? -whole : whole;
 }
