@@ -32,7 +32,7 @@ QString ExistingLockFile(const QString &resolvedPath)
 {
     const QString name = LockFileNameFor(resolvedPath);
     for (const char *folder : {"/var/lock/", "/run/lock/"}) {
-        const QString path = QString::fromLatin1(folder) + name;
+        QString path = QString::fromLatin1(folder) + name;
         if (QFileInfo::exists(path))
             return path;
     }

@@ -67,7 +67,7 @@ QString PortEntryText(int n)
 
 QString PortDescription(int n)
 {
-    const QString path = DevicePathForPort(n);
+    QString path = DevicePathForPort(n);
     if (path.isEmpty())
         return {};
     const QString systemPath = QFileInfo(path).canonicalFilePath();
