@@ -18,7 +18,7 @@ QByteArray Garbled(const QByteArray &reply)
 {
     QByteArray bytes(reply.size(), '\0');
     for (qsizetype i = 0; i < reply.size(); ++i)
-        bytes[i] = char(0x80 | ((quint8(reply.at(i)) * 7 + i) & 0x7f));
+        bytes[i] = char(0x80 | ((qsizetype(quint8(reply.at(i))) * 7 + i) & 0x7f));
     return bytes;
 }
 
@@ -120,7 +120,7 @@ HostLine Simulator::currentHostLine() const
     unsigned speed = 0;
     bool parityOdd = false;
     pty_.lineSettings(speed, parityOdd);
-    const HostLine fromPty = PtyLine(speed, parityOdd);
+    HostLine fromPty = PtyLine(speed, parityOdd);
     const QString path = reportPath();
     if (path.isEmpty() || !vx3915_report_dir_usable(QFile::encodeName(reportDir_).constData(), 0))
         return fromPty;
