@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <ctime>
 #include <thread>
 
@@ -159,8 +160,9 @@ void TestMSComm::largeBurstArrivesWholeAndInOrder()
     connect(&comm, &MSComm::OnComm, this, [&] { received += comm.Input(); });
 
     const QByteArray burst = Pattern(64 * 1024); // 64 times InBufferSize
-    bool written = false;
-    std::thread writer([&] { written = pty.write(burst); });
+    std::atomic<bool> written = false;
+    // Joined on every way out, a failed check included: a joinable thread would abort the run.
+    std::jthread writer([&] { written = pty.write(burst); });
     QTRY_VERIFY_WITH_TIMEOUT(received.size() >= burst.size(), 10000);
     writer.join();
     QVERIFY(written);
