@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# scripts/check-package.sh [BUILD_DIR]
+# Builds the Debian package from a configured and built BUILD_DIR (default: build), unpacks it
+# into a scratch root and checks that a desktop finds everything where it looks: the binary,
+# the desktop entry, the icons and the metainfo, that the entry and metainfo validate, that
+# Depends names the Qt 6 libraries, and that the unpacked binary starts and keeps running.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+ensure_packages dpkg-dev desktop-file-utils appstream file
+
+build=${1:-build}
+app_id=io.github.velto.vx3915set
+failures=0
+fail() {
+    echo "package: FAIL: $*"
+    failures=$((failures + 1))
+}
+
+rm -rf "$build/packages"
+cpack --config "$build/CPackConfig.cmake" -B "$build/packages" >"$build/cpack.log" 2>&1 || {
+    cat "$build/cpack.log"
+    echo "package: cpack failed"
+    exit 1
+}
+deb=$(ls "$build"/packages/*.deb)
+
+root=$(mktemp -d -t vx3915-package.XXXXXX)
+devices=$(mktemp -d -t vx3915-devices.XXXXXX)
+app_pid=""
+cleanup() {
+    if [ -n "$app_pid" ]; then
+        kill -KILL "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    rm -rf "$root" "$devices"
+}
+trap cleanup EXIT
+dpkg -x "$deb" "$root"
+
+# Where a desktop looks for each file.
+[ -x "$root/usr/bin/vx3915-set" ] || fail "usr/bin/vx3915-set is missing or not executable"
+desktop="$root/usr/share/applications/$app_id.desktop"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+[ -f "$desktop" ] || fail "usr/share/applications/$app_id.desktop is missing"
+[ -f "$metainfo" ] || fail "usr/share/metainfo/$app_id.metainfo.xml is missing"
+for size in 16 24 32 48 64 128 256; do
+    icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    if [ ! -f "$icon" ]; then
+        fail "the ${size}x${size} icon is missing"
+    elif ! file -b "$icon" | grep -q "PNG image data, $size x $size,"; then
+        fail "the ${size}x${size} icon is $(file -b "$icon")"
+    fi
+done
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "the scalable icon is missing"
+[ -d "$root/usr/lib" ] && fail "the package ships libraries: $(find "$root/usr/lib" -type f)"
+[ -e "$root/usr/bin/vx3915-sim" ] && fail "the simulator is a test fixture and must not ship"
+
+# The entry and the metainfo as the desktop's own tools read them.
+if [ -f "$desktop" ]; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+    grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry does not name the icon $app_id"
+    grep -qx "Exec=vx3915-set" "$desktop" || fail "the desktop entry does not start vx3915-set"
+fi
+if [ -f "$metainfo" ]; then
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
+        || fail "the metainfo does not launch $app_id.desktop"
+fi
+
+# Depends comes from dpkg-shlibdeps: it must name the Qt 6 libraries the binary links.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6; do
+    grep -q "\b$lib\b" <<<"$depends" || fail "Depends does not name $lib: $depends"
+done
+# Linked against the system's Qt, with no path into the build tree.
+if readelf -d "$root/usr/bin/vx3915-set" | grep -Eq 'RPATH|RUNPATH'; then
+    fail "the binary carries a library path: $(readelf -d "$root/usr/bin/vx3915-set" | grep -E 'RPATH|RUNPATH')"
+fi
+
+# The unpacked binary starts on the system's Qt and keeps running until it is told to end.
+QT_QPA_PLATFORM=offscreen VX3915_DEVICE_DIR="$devices" "$root/usr/bin/vx3915-set" \
+    >"$devices/out.log" 2>&1 &
+app_pid=$!
+sleep 2
+if kill -0 "$app_pid" 2>/dev/null; then
+    kill -TERM "$app_pid"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    # 143: ended by SIGTERM, as asked.
+    [ "$status" -eq 143 ] || [ "$status" -eq 0 ] || fail "the binary ended with status $status on SIGTERM"
+else
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    fail "the unpacked binary ended within 2 s with status $status: $(cat "$devices/out.log")"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "package: $failures failures in $deb"
+    exit 1
+fi
+echo "package: ok: $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
