@@ -2,6 +2,10 @@
 # they are missing. Uses sudo when not root.
 
 VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev)
+# What ./test.sh needs beyond the build: clang and its sanitizer runtime for the fuzz targets,
+# the analysers, and the tools that build and check the Debian package (readelf is in binutils,
+# which dpkg-dev brings).
+VX3915_CHECK_PACKAGES=(clang libclang-rt-14-dev clang-tidy cppcheck dpkg-dev desktop-file-utils appstream file)
 
 ensure_packages() {
     local missing=()
