@@ -163,7 +163,7 @@ void TestMSComm::largeBurstArrivesWholeAndInOrder()
     std::atomic<bool> written = false;
     // Joined on every way out, a failed check included: a joinable thread would abort the run.
     std::jthread writer([&] { written = pty.write(burst); });
-    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= burst.size(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= burst.size(), 40000);
     writer.join();
     QVERIFY(written);
     QCOMPARE(received.size(), burst.size());

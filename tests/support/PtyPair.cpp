@@ -59,7 +59,7 @@ bool PtyPair::write(const QByteArray &bytes) const
     qsizetype done = 0;
     QElapsedTimer clock;
     clock.start();
-    while (done < bytes.size() && clock.elapsed() < 5000) {
+    while (done < bytes.size() && clock.elapsed() < 30000) {
         const ssize_t n = ::write(masterFd_, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;

@@ -20,7 +20,8 @@ public:
     // Creates a symbolic link at linkPath that points at the slave.
     bool linkAs(const QString &linkPath) const;
 
-    // Writes all bytes to the master (the device speaking).
+    // Writes all bytes to the master (the device speaking). Gives up after 30 s in all, a
+    // bound for a reader that stopped, not for a slow machine.
     bool write(const QByteArray &bytes) const;
     // Reads whatever arrives on the master until nothing more came for quietMs, or until
     // timeoutMs has passed in all. Returns what was read.
