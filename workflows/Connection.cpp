@@ -4,17 +4,13 @@
 #include "workflows/DetectionProgress.h"
 #include "workflows/Handlers.h"
 #include "workflows/OpenFailureReport.h"
+#include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-
-namespace {
-// Every port opening is followed by this pause before anything is sent.
-constexpr int settleAfterOpenMs = 800;
-} // namespace
 
 void cmdOpenPort_Click(Form1 &form)
 {

@@ -3,8 +3,8 @@
 #include "protocol/Report.h"
 #include "workflows/Handlers.h"
 #include "workflows/ReportFields.h"
+#include "workflows/TimedProgress.h"
 
-#include <QProgressBar>
 #include <QTimer>
 
 void cmdRead_Click(Form1 &form)
@@ -30,11 +30,8 @@ QString TrimSpaces(const QString &text)
 
 void Timer5_Timer(Form1 &form)
 {
-    form.ProgressBar1->setValue(form.ProgressBar1->value() + 1);
-    if (form.ProgressBar1->value() < form.ProgressBar1->maximum())
+    if (!StepTimedWait(form, form.Timer5))
         return;
-    form.Timer5->stop();
-    form.ResetProgress();
     form.reportBuffer = TrimSpaces(form.reportBuffer) + QStringLiteral("\r\n");
     ApplyReportUpdates(form, protocol::ParseReport(form.reportBuffer));
     form.AppendLog(QStringLiteral("\r\nread settings done."));

@@ -2,12 +2,8 @@
 #include "protocol/Replies.h"
 #include "serial/MSComm.h"
 #include "workflows/Handlers.h"
+#include "workflows/Timings.h"
 #include "workflows/Waits.h"
-
-namespace {
-// Lets a reply arrive whole, so that the tests below see it as one chunk.
-constexpr int gatherReplyMs = 300;
-} // namespace
 
 void MSComm1_OnComm(Form1 &form)
 {

@@ -2,21 +2,19 @@
 #include "serial/MSComm.h"
 #include "workflows/Handlers.h"
 #include "workflows/OpenFailureReport.h"
+#include "workflows/TimedProgress.h"
+#include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
 
 namespace {
-constexpr int pauseAfterFrameMs = 100;
-constexpr int settleAfterOpenMs = 800;
-
 // Runs one sender and pauses. False when the device has gone away meanwhile: the rest of
 // the frames would go nowhere, and the window has been returned to Connect already.
 bool SendAndPause(Form1 &form, const std::function<void()> &send)
@@ -72,11 +70,8 @@ void cmdSetAll_Click(Form1 &form)
 
 void Timer4_Timer(Form1 &form)
 {
-    form.ProgressBar1->setValue(form.ProgressBar1->value() + 1);
-    if (form.ProgressBar1->value() < form.ProgressBar1->maximum())
+    if (!StepTimedWait(form, form.Timer4))
         return;
-    form.Timer4->stop();
-    form.ResetProgress();
     form.EnableConnectControls();
 
     // The converter now speaks at its new speed and parity, and only a real answer there
