@@ -34,6 +34,9 @@ public:
     bool connected = false;
     bool handshakeTimedOut = false;
     QString reportBuffer;
+    // The length of reportBuffer when the running Read sent IPCONFIG: a Read that ends with
+    // nothing beyond it got no answer and leaves the form alone.
+    qsizetype reportLengthAtRead = 0;
 
     // Enabling groups; nothing else ever disables a control.
     void EnableConnectControls();

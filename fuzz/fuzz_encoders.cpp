@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckFrame(LocalPortFrame(1, text), "SETLPORTA", 2);
     CheckFrame(ResetIntervalFrame(text), "RSTTIME", 2);
     CheckFrame(MacFrame(text), "SETMAC", 6);
+    // A MAC that goes out is a unicast address and not all zeros.
+    if (const FrameOrRefusal mac = MacFrame(text); !mac.refused())
+        FUZZ_CHECK((mac.frame.right(6).at(0) & 0x01) == 0 && mac.frame.right(6) != QByteArray(6, '\0'));
     CheckFrame(ProtocolFrame(code), "SETPRO", 1);
     CheckFrame(BaudRateFrame(code), "COMBTL", 1);
     CheckFrame(ParityFrame(code), "COMJY", 1);

@@ -99,6 +99,12 @@ FrameOrRefusal MacFrame(const QString &text)
     const std::optional<QByteArray> mac = MacToBytes(text);
     if (!mac)
         return Refuse(QStringLiteral("Enter the correct converter MAC"));
+    // No device may take the all-zero address or a group address (first byte odd) as its
+    // own: the converter would be unreachable.
+    if (*mac == QByteArray(6, '\0'))
+        return Refuse(QStringLiteral("Enter the converter MAC"));
+    if ((static_cast<quint8>(mac->at(0)) & 0x01) != 0)
+        return Refuse(QStringLiteral("Converter MAC can not be a multicast address: its first byte must be even"));
     return Frame("SETMAC", *mac);
 }
 

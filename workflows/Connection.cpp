@@ -18,8 +18,16 @@ void cmdOpenPort_Click(Form1 &form)
         ClosePort(form);
         return;
     }
+    // The handshake processes events: a second click must not nest a second Connect.
+    form.DisableConnectControls();
     BeginOpenFailureReporting();
     OpenSelectedPort(form);
+    // A port that will not open cannot answer at any speed; its reason is in the log.
+    if (!form.MSComm1->PortOpen()) {
+        form.setStatus(QStringLiteral("converter connection fails"));
+        form.EnableConnectControls();
+        return;
+    }
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
     if (!form.connected) {
@@ -29,14 +37,13 @@ void cmdOpenPort_Click(Form1 &form)
         form.AppendLog(form.Parity->currentText());
         form.AppendLog(QStringLiteral(" failed."));
         ProcessPendingEvents();
-        form.DisableConnectControls();
         DetectSerialParameters(form);
-        form.EnableConnectControls();
     }
     if (form.connected)
         form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
     else
         form.setStatus(QStringLiteral("converter connection fails"));
+    form.EnableConnectControls();
 }
 
 void com_Click(Form1 &form)
@@ -78,6 +85,12 @@ void DetectSerialParameters(Form1 &form)
             form.AppendLog(form.Bps->itemText(s) + QLatin1Char(' '));
             form.AppendLog(form.Parity->itemText(p));
             OpenHostPort(form, form.com->currentIndex(), s, p);
+            // The device went away or was taken meanwhile: no later attempt can succeed.
+            if (!form.MSComm1->PortOpen()) {
+                form.setStatus(QStringLiteral("detection failed"));
+                form.ResetProgress();
+                return;
+            }
             SleepEventThread(settleAfterOpenMs);
             ProcessPendingEvents();
             Handshake(form);

@@ -11,6 +11,7 @@ void cmdRead_Click(Form1 &form)
 {
     form.DisableSettingButtons();
     form.DisableConnectControls();
+    form.reportLengthAtRead = form.reportBuffer.size();
     SendFrame(form, protocol::IpconfigFrame());
     form.Timer5->start();
 }
@@ -32,6 +33,14 @@ void Timer5_Timer(Form1 &form)
 {
     if (!StepTimedWait(form, form.Timer5))
         return;
+    // Parsing the old buffer again would put earlier values over the operator's edits and
+    // report a success that did not happen.
+    if (form.reportBuffer.size() == form.reportLengthAtRead) {
+        form.AppendLog(QStringLiteral("\r\nno answer to Read."));
+        form.EnableSettingButtons();
+        form.EnableConnectControls();
+        return;
+    }
     form.reportBuffer = TrimSpaces(form.reportBuffer) + QStringLiteral("\r\n");
     ApplyReportUpdates(form, protocol::ParseReport(form.reportBuffer));
     form.AppendLog(QStringLiteral("\r\nread settings done."));

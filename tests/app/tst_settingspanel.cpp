@@ -109,7 +109,10 @@ void SettingsPanelTest::macText_data()
     QTest::addColumn<QDateTime>("time");
     QTest::addColumn<QString>("mac");
     QTest::newRow("afternoon, single digits") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)) << "24-03-05-14-07-09";
-    QTest::newRow("year end, 24-hour clock") << QDateTime(QDate(2025, 12, 31), QTime(21, 5, 0)) << "25-12-31-21-05-00";
+    // An odd year would make a multicast address: its last digit goes down by one.
+    QTest::newRow("year end, 24-hour clock, odd year") << QDateTime(QDate(2025, 12, 31), QTime(21, 5, 0))
+                                                       << "24-12-31-21-05-00";
+    QTest::newRow("odd year 2099") << QDateTime(QDate(2099, 7, 1), QTime(9, 0, 59)) << "98-07-01-09-00-59";
     QTest::newRow("midnight, new century") << QDateTime(QDate(2100, 1, 1), QTime(0, 0, 0)) << "00-01-01-00-00-00";
 }
 

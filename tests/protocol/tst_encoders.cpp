@@ -104,30 +104,40 @@ void EncodersTest::macText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("payload"); // empty: refused
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("factory text") << "12-11-02-23-28-08" << QByteArray::fromHex("121102232808");
-    QTest::newRow("two lower-case parts") << "ab-cd" << QByteArray::fromHex("abcd00000000");
-    QTest::newRow("mixed case") << "aB-Cd-eF-01-02-03" << QByteArray::fromHex("abcdef010203");
-    QTest::newRow("empty") << "" << QByteArray::fromHex("000000000000");
-    QTest::newRow("spaces only") << "   " << QByteArray::fromHex("000000000000");
-    QTest::newRow("spaces around") << " 02-00-00-12-34-56 " << QByteArray::fromHex("020000123456");
-    QTest::newRow("single digits and leading zeros") << "1-002-0ff" << QByteArray::fromHex("0102ff000000");
-    QTest::newRow("seven parts") << "01-02-03-04-05-06-07" << QByteArray();
-    QTest::newRow("empty part inside") << "12--34" << QByteArray();
-    QTest::newRow("trailing dash") << "12-34-" << QByteArray();
-    QTest::newRow("not hexadecimal") << "12-G1" << QByteArray();
-    QTest::newRow("colon separators") << "12:11:02:23:28:08" << QByteArray();
-    QTest::newRow("part over FF") << "100-01" << QByteArray();
-    QTest::newRow("long part over FF") << "ffffffffffffffffffff" << QByteArray();
+    const QString wrong = QStringLiteral("Enter the correct converter MAC");
+    const QString none = QStringLiteral("Enter the converter MAC");
+    const QString multicast = QStringLiteral("Converter MAC can not be a multicast address: its first byte must be even");
+    QTest::newRow("factory text") << "12-11-02-23-28-08" << QByteArray::fromHex("121102232808") << QString();
+    QTest::newRow("two lower-case parts") << "aa-cd" << QByteArray::fromHex("aacd00000000") << QString();
+    QTest::newRow("mixed case") << "aC-Cd-eF-01-02-03" << QByteArray::fromHex("accdef010203") << QString();
+    QTest::newRow("spaces around") << " 02-00-00-12-34-56 " << QByteArray::fromHex("020000123456") << QString();
+    QTest::newRow("single digits and leading zeros") << "2-002-0ff" << QByteArray::fromHex("0202ff000000") << QString();
+    QTest::newRow("first byte zero, rest not") << "00-00-00-00-00-01" << QByteArray::fromHex("000000000001") << QString();
+    QTest::newRow("seven parts") << "01-02-03-04-05-06-07" << QByteArray() << wrong;
+    QTest::newRow("empty part inside") << "12--34" << QByteArray() << wrong;
+    QTest::newRow("trailing dash") << "12-34-" << QByteArray() << wrong;
+    QTest::newRow("not hexadecimal") << "12-G1" << QByteArray() << wrong;
+    QTest::newRow("colon separators") << "12:11:02:23:28:08" << QByteArray() << wrong;
+    QTest::newRow("part over FF") << "100-01" << QByteArray() << wrong;
+    QTest::newRow("long part over FF") << "ffffffffffffffffffff" << QByteArray() << wrong;
+    QTest::newRow("empty: all zeros") << "" << QByteArray() << none;
+    QTest::newRow("spaces only: all zeros") << "   " << QByteArray() << none;
+    QTest::newRow("zeros written out") << "00-00-00-00-00-00" << QByteArray() << none;
+    QTest::newRow("odd year generated") << "25-12-31-21-05-00" << QByteArray() << multicast;
+    QTest::newRow("broadcast") << "ff-ff-ff-ff-ff-ff" << QByteArray() << multicast;
+    QTest::newRow("lower-case odd first byte") << "ab-cd" << QByteArray() << multicast;
 }
 
 void EncodersTest::macText()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, payload);
+    QFETCH(QString, refusal);
     const FrameOrRefusal result = MacFrame(text);
     if (payload.isEmpty()) {
-        QCOMPARE(result.refusal, QStringLiteral("Enter the correct converter MAC"));
+        QCOMPARE(result.refusal, refusal);
         QVERIFY(result.frame.isEmpty());
     } else {
         QVERIFY(!result.refused());

@@ -1,6 +1,11 @@
+#include "PtyPair.h"
 #include "WindowRig.h"
 
 #include "workflows/Handlers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSerialPort>
 
 // Connect at the default, disconnect, port choices and a device that goes away.
 class ConnectTest : public QObject
@@ -137,6 +142,79 @@ private slots:
         QCOMPARE(rig.form->status(), QStringLiteral("connected"));
         QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Disconnect"));
         QVERIFY(!rig.form->logText().contains(QStringLiteral("Try")));
+    }
+
+    // A port that cannot be opened cannot answer at any speed: its reason, the failure status
+    // and the end of Connect, without a single attempt.
+    void openFailureEndsConnectAtOnce_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("device gone") << "gone" << "is not there";
+        QTest::newRow("locked by another program") << "locked" << "is busy";
+    }
+    void openFailureEndsConnectAtOnce()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        DeviceDir devices;
+        PtyPair converter;
+        QVERIFY(converter.isValid());
+        QVERIFY(converter.linkAs(devices.comPath(1)));
+        Form1 form;
+        form.Show();
+        QCOMPARE(form.com->count(), 1);
+        QSerialPort other;
+        if (cause == QLatin1String("gone")) {
+            QVERIFY(QFile::remove(devices.comPath(1)));
+            QVERIFY(QFile::link(devices.path() + "/unplugged", devices.comPath(1)));
+        } else {
+            other.setPortName(converter.slavePath());
+            QVERIFY(other.open(QIODevice::ReadWrite));
+        }
+        const QString before = form.logText();
+
+        QElapsedTimer clock;
+        clock.start();
+        form.cmdOpenPort->click();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+
+        const QString added = form.logText().mid(before.size());
+        QVERIFY2(added.startsWith(QStringLiteral("\r\nCOM1")) && added.contains(reason)
+                     && added.count(QStringLiteral("\r\n")) == 1,
+                 qPrintable(added));
+        QCOMPARE(form.status(), QStringLiteral("converter connection fails"));
+        QCOMPARE(form.cmdOpenPort->text(), QStringLiteral("Connect"));
+        QVERIFY(form.cmdOpenPort->isEnabled() && form.com->isEnabled());
+        QVERIFY(!form.MSComm1->PortOpen());
+        QCOMPARE(converter.readFor(300), QByteArray());
+    }
+
+    // A second click while the first handshake waits finds the button disabled: one Connect,
+    // one default attempt and one detection.
+    void doubleClickMakesOneConnect()
+    {
+        WindowRig rig;
+        QVERIFY(rig.start({"--speed", "1200"}));
+        const QString before = rig.form->logText();
+        bool secondClickTried = false;
+        QTimer::singleShot(0, rig.form.get(), [&] {
+            secondClickTried = true;
+            QVERIFY(!rig.form->cmdOpenPort->isEnabled());
+            QVERIFY(!rig.form->com->isEnabled());
+            QTest::mouseClick(rig.form->cmdOpenPort, Qt::LeftButton);
+        });
+
+        rig.clickConnect();
+
+        QVERIFY(secondClickTried);
+        QCOMPARE(rig.form->logText(), before
+                                          + QStringLiteral("\r\nTry default serial : \r\nCOM1 9600 None failed."
+                                                           "\r\nTry: COM1 1200 Noneconnect ok"));
+        QCOMPARE(rig.form->status(), QStringLiteral("connected"));
+        QVERIFY(rig.connectControlsEnabled());
+        QTest::qWait(300);
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT"}));
     }
 };
 

@@ -1,5 +1,7 @@
+#include "PtyPair.h"
 #include "WindowRig.h"
 
+#include "protocol/Frames.h"
 #include "workflows/Handlers.h"
 
 // Read fills the form from the converter; Send writes the form, frame by frame.
@@ -67,8 +69,63 @@ private slots:
         QVERIFY(rig.start({"--ip", "10.1.2.3", "--ok-in-report"}));
         rig.clickConnect();
         rig.form->cmdRead->click();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("done.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("\r\nno answer to Read.")), 10000);
         QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("192.168.1.3"));
+    }
+
+    // A first Read is answered, the operator types over the address, and the second Read
+    // gets the row's answer. Only new report text may change the form.
+    void secondReadKeepsEditsWithoutNewText_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: none
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("logEnd");
+        QTest::newRow("no answer") << QByteArray() << 0 << "1.1.1.1" << "\r\nno answer to Read.";
+        QTest::newRow("late answer") << QByteArray("IP : 10.2.2.2\r\n") << 600 << "10.2.2.2"
+                                     << "\r\nread settings done.";
+        QTest::newRow("answer with OK") << QByteArray("IP : 10.3.3.3\r\nOK\r\n") << 0 << "1.1.1.1"
+                                        << "\r\nno answer to Read.";
+    }
+    void secondReadKeepsEditsWithoutNewText()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, delayMs);
+        QFETCH(QString, ip);
+        QFETCH(QString, logEnd);
+        DeviceDir devices;
+        PtyPair converter;
+        QVERIFY(converter.isValid());
+        QVERIFY(converter.linkAs(devices.comPath(1)));
+        Form1 form;
+        form.Show();
+        // Connected as the receive handler leaves it.
+        OpenSelectedPort(form);
+        QVERIFY(form.MSComm1->PortOpen());
+        form.connected = true;
+        form.EnableSettingButtons();
+        const QByteArray ipconfig = protocol::IpconfigFrame();
+
+        form.cmdRead->click();
+        QCOMPARE(converter.readAtLeast(int(ipconfig.size()), 5000), ipconfig);
+        QVERIFY(converter.write("IP : 10.9.9.9\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(form.logText().endsWith(QStringLiteral("\r\nread settings done.")), 10000);
+        QCOMPARE(form.mcuIP->text(), QStringLiteral("10.9.9.9"));
+
+        form.mcuIP->setText(QStringLiteral("1.1.1.1"));
+        const QString logBefore = form.logText();
+        form.cmdRead->click();
+        QCOMPARE(converter.readAtLeast(int(ipconfig.size()), 5000), ipconfig);
+        if (!answer.isEmpty()) {
+            QTest::qWait(delayMs);
+            QVERIFY(converter.write(answer));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form.logText().size() > logBefore.size(), 10000);
+        QCOMPARE(form.logText(), logBefore + logEnd);
+        QCOMPARE(form.mcuIP->text(), ip);
+        QVERIFY(form.cmdRead->isEnabled() && form.cmdSetAll->isEnabled());
+        QVERIFY(form.cmdOpenPort->isEnabled() && form.com->isEnabled());
+        QCOMPARE(form.ProgressBar1->value(), 0);
     }
 
     // The factory texts go out as twelve exact frames, in order, then RESET.
@@ -126,6 +183,7 @@ private slots:
         QTest::newRow("reset time 65536") << "RstTime" << "65536"
                                           << "Reset interval can not be greater than 65535 minutes"
                                           << QByteArray("RSTTIME");
+        QTest::newRow("MAC empty") << "mcuMAC" << "" << "Enter the converter MAC" << QByteArray("SETMAC");
         QTest::newRow("converter IP typo") << "mcuIP" << "192.168.1.300" << "Enter the correct converter IP"
                                            << QByteArray("SETLIP");
     }
