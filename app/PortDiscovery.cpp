@@ -5,6 +5,7 @@
 #include "serial/PortMap.h"
 
 #include <QComboBox>
+#include <QTextDocument>
 
 void DiscoverPorts(Form1 &form)
 {
@@ -13,7 +14,10 @@ void DiscoverPorts(Form1 &form)
         if (!PortExists(n))
             continue;
         form.com->addItem(PortEntryText(n));
-        form.com->setItemData(form.com->count() - 1, PortDescription(n), Qt::ToolTipRole);
+        // The adapter's description comes from the device: a tooltip that looks like markup
+        // would be shown as rich text.
+        form.com->setItemData(form.com->count() - 1, Qt::convertFromPlainText(PortDescription(n)),
+                              Qt::ToolTipRole);
         ++found;
         form.AppendLog(PortEntryText(n) + QStringLiteral("\r\n"));
     }

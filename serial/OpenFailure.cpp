@@ -1,5 +1,7 @@
 #include "serial/OpenFailure.h"
 
+#include "serial/EscapedText.h"
+
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -14,7 +16,8 @@ bool RefusedForPermission(int error)
     return error == EACCES || error == EPERM;
 }
 
-// Who holds the lock, as QLockFile wrote it: "minicom, process 1234".
+// Who holds the lock, as QLockFile wrote it: "minicom, process 1234". Anyone may write a lock
+// file, so the name is shown escaped.
 QString LockHolder(const QString &lockPath)
 {
     QLockFile lock(lockPath);
@@ -25,7 +28,7 @@ QString LockHolder(const QString &lockPath)
         return {};
     if (application.isEmpty())
         return QStringLiteral("process %1").arg(pid);
-    return QStringLiteral("%1, process %2").arg(application).arg(pid);
+    return QStringLiteral("%1, process %2").arg(EscapeControlCharacters(application)).arg(pid);
 }
 
 QString ExistingLockFile(const QString &resolvedPath)

@@ -1,12 +1,12 @@
 #include "serial/PortMap.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QtGlobal>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,21 +43,66 @@ QString DevicePathForPort(int n)
     return DevicePathForPort(n, qEnvironmentVariable("VX3915_DEVICE_DIR"));
 }
 
+namespace {
+
+constexpr int LastBuiltInPort = DefaultTable[0].lastPort;
+
+bool IsDeviceDirSet()
+{
+    return !qEnvironmentVariableIsEmpty("VX3915_DEVICE_DIR");
+}
+
+// The adapter's name as its USB device tells it: the "product" of the USB device above the
+// tty in sysfs. Read from files; the device itself is not touched.
+QString UsbProductOf(const QString &systemPath)
+{
+    QDir device(QFileInfo(QStringLiteral("/sys/class/tty/") + QFileInfo(systemPath).fileName()
+                          + QStringLiteral("/device"))
+                    .canonicalFilePath());
+    if (device.path().isEmpty() || device.path() == QLatin1String("."))
+        return {};
+    for (int level = 0; level < 4; ++level) {
+        QFile product(device.filePath(QStringLiteral("product")));
+        if (product.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(product.readAll()).trimmed();
+        if (!device.cdUp())
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
+bool BuiltInPortPresent(const QString &sysfsTtyDir)
+{
+    QFile type(sysfsTtyDir + QStringLiteral("/type"));
+    // Without the kernel's record the port cannot be told from a ghost; listing it is harmless,
+    // opening it to find out is not.
+    if (!type.open(QIODevice::ReadOnly))
+        return true;
+    bool ok = false;
+    const int uartType = type.readAll().trimmed().toInt(&ok);
+    return !ok || uartType != 0;
+}
+
 bool PortExists(int n)
 {
     const QString path = DevicePathForPort(n);
     if (path.isEmpty())
         return false;
-    // Opening without O_NOCTTY could make the device our controlling terminal; O_NONBLOCK keeps
-    // a modem line that waits for carrier from blocking start-up. No line settings are touched.
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
+    // Opening a tty raises DTR and RTS, and closing drops them: that resets boards on ports the
+    // operator never chose. Presence is decided from the node and the kernel's records alone.
+    struct stat node {};
+    if (::stat(path.toLocal8Bit().constData(), &node) != 0) {
+        // A folder on the way that the user may not enter: listed, and Connect says why.
+        return errno == EACCES;
     }
-    // A port the user may not open, or that another program holds exclusively, is still
-    // listed: the list is made once, and Connect can say what to do about it.
-    return errno == EACCES || errno == EPERM || errno == EBUSY;
+    if (!S_ISCHR(node.st_mode))
+        return false;
+    // The serial driver makes ttyS nodes whether or not a UART sits behind them.
+    if (n <= LastBuiltInPort && !IsDeviceDirSet())
+        return BuiltInPortPresent(QStringLiteral("/sys/class/tty/") + QFileInfo(path).fileName());
+    return true;
 }
 
 QString PortEntryText(int n)
@@ -70,13 +115,10 @@ QString PortDescription(int n)
     QString path = DevicePathForPort(n);
     if (path.isEmpty())
         return {};
+    // Not QSerialPortInfo: to list built-in ports it opens each of them.
     const QString systemPath = QFileInfo(path).canonicalFilePath();
-    if (!systemPath.isEmpty()) {
-        const auto ports = QSerialPortInfo::availablePorts();
-        for (const QSerialPortInfo &info : ports) {
-            if (info.systemLocation() == systemPath && !info.description().isEmpty())
-                return path + QStringLiteral(" (") + info.description() + QLatin1Char(')');
-        }
-    }
+    const QString product = systemPath.isEmpty() ? QString() : UsbProductOf(systemPath);
+    if (!product.isEmpty())
+        return path + QStringLiteral(" (") + product + QLatin1Char(')');
     return path;
 }

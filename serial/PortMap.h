@@ -14,14 +14,17 @@ QString DevicePathForPort(int n);
 // The same, for a given device folder (empty: the default table). Pure.
 QString DevicePathForPort(int n, const QString &deviceDir);
 
-// True when port n's device opens (read/write, no controlling tty, non-blocking, closed at
-// once, line settings untouched) or exists but refuses for lack of permission or because
-// another program holds it exclusively.
+// True when port n's device is there, decided without opening it (an open toggles DTR and
+// RTS): its path leads to a character device and, for the built-in ttyS ports, the kernel
+// records a UART behind it. A device the user may not open is there: Connect says why.
 // False for n <= 0 or n > 16 without touching anything.
 bool PortExists(int n);
+// For a built-in port: whether the kernel records a UART in the tty's sysfs folder ("type"
+// not 0). True when there is no record to read.
+bool BuiltInPortPresent(const QString &sysfsTtyDir);
 
 // "COM" followed by n.
 QString PortEntryText(int n);
-// Tooltip for the port's list entry: its device path and, where the system knows it, the
-// adapter's description.
+// Tooltip text for the port's list entry, plain text: its device path and, where the system
+// knows it, the adapter's description (the USB product name from sysfs).
 QString PortDescription(int n);

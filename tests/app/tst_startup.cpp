@@ -16,11 +16,16 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 class StartupTest : public QObject
 {
     Q_OBJECT
 private slots:
     void portsFoundAreListedAndLogged();
+    void discoveryOpensNoDevice();
+    void portToolTipIsPlainText();
     void noPortLeavesConnectDisabled();
     void initialState();
     void fieldsAndListsHoldTheirFirstTexts_data();
@@ -60,6 +65,10 @@ void StartupTest::portsFoundAreListedAndLogged()
     QCOMPARE(form.com->currentText(), QString("COM3"));
     QVERIFY(form.com->itemData(0, Qt::ToolTipRole).toString().contains(devices.comPath(3)));
     QCOMPARE(form.logText(), QString("COM3\r\nCOM5\r\ndetected."));
+    // The tooltip shows the device's text as text, whatever it looks like.
+    QTextDocument shown;
+    shown.setHtml(form.com->itemData(0, Qt::ToolTipRole).toString());
+    QCOMPARE(shown.toPlainText(), devices.comPath(3));
     QCOMPARE(form.txtRev->SelStart(), form.logText().size());
     QVERIFY(form.cmdOpenPort->isEnabled());
     QVERIFY(form.com->isEnabled());
@@ -69,6 +78,63 @@ void StartupTest::portsFoundAreListedAndLogged()
     form.Show();
     QCOMPARE(form.com->count(), 2);
     QCOMPARE(form.Bps->count(), 9);
+}
+
+// Opening a tty raises DTR and RTS: start-up must find the ports without opening any. The
+// kernel reports every open of a watched device node to inotify.
+void StartupTest::discoveryOpensNoDevice()
+{
+    DeviceDir devices;
+    PtyPair port1, port4;
+    QVERIFY(port1.isValid() && port4.isValid());
+    QVERIFY(port1.linkAs(devices.comPath(1)));
+    QVERIFY(port4.linkAs(devices.comPath(4)));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    for (const PtyPair *port : {&port1, &port4})
+        QVERIFY(::inotify_add_watch(watch, port->slavePath().toLocal8Bit().constData(), IN_OPEN) >= 0);
+    const auto opens = [watch] {
+        int count = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event *>(events + at)->len)
+                ++count;
+        return count;
+    };
+
+    {
+        Form1 form;
+        form.Show();
+        QCOMPARE(Entries(form.com), QStringList({"COM1", "COM4"}));
+        QCOMPARE(opens(), 0);
+    }
+
+    // The watch does see an open: the same check after one.
+    QFile slave(port4.slavePath());
+    QVERIFY(slave.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    slave.close();
+    QCOMPARE(opens(), 1);
+    ::close(watch);
+}
+
+// An adapter's description comes from the device: it is shown as text even when it looks
+// like markup. A device folder whose name looks like markup stands in for such a description.
+void StartupTest::portToolTipIsPlainText()
+{
+    DeviceDir devices;
+    const QString folder = devices.path() + "/x<i>&amp;y";
+    QVERIFY(QDir().mkdir(folder));
+    qputenv("VX3915_DEVICE_DIR", folder.toLocal8Bit());
+    PtyPair port;
+    QVERIFY(port.isValid());
+    QVERIFY(port.linkAs(folder + "/com2"));
+
+    Form1 form;
+    form.Show();
+    QCOMPARE(Entries(form.com), QStringList({"COM2"}));
+    QTextDocument shown;
+    shown.setHtml(form.com->itemData(0, Qt::ToolTipRole).toString());
+    QCOMPARE(shown.toPlainText(), folder + "/com2");
 }
 
 void StartupTest::noPortLeavesConnectDisabled()

@@ -1,3 +1,4 @@
+#include "serial/EscapedText.h"
 #include "serial/HostLink.h"
 #include "serial/MSComm.h"
 #include "serial/PortMap.h"
@@ -89,6 +90,9 @@ private slots:
     void portOpenElsewhereIsBusy();
     void noPermissionTellsToJoinDialout();
     void portHeldExclusively();
+    void outsideTextIsEscaped_data();
+    void outsideTextIsEscaped();
+    void lockHolderNameCannotFakeLogLines();
 };
 
 void TestOpenFailures::missingDevice_data()
@@ -177,6 +181,52 @@ void TestOpenFailures::portHeldExclusively()
     QVERIFY2(report.output.contains("exists=1"), qPrintable(report.output));
     QVERIFY2(report.output.contains("open=0"), qPrintable(report.output));
     QVERIFY2(report.output.contains("holds it exclusively"), qPrintable(report.output));
+}
+
+void TestOpenFailures::outsideTextIsEscaped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain name") << "minicom" << "minicom";
+    QTest::newRow("CR LF") << "a\r\nb" << "a\\x0d\\x0ab";
+    QTest::newRow("tab, NUL, DEL, C1") << QString("t\tn") + QChar(0) + QString::fromUtf16(u"d\x7f\x85") << "t\\x09n\\x00d\\x7f\\x85";
+    QTest::newRow("right-to-left override and isolate") << QString::fromUtf16(u"x\u202Ey\u2066z\u200F")
+                                                        << "x\\u202ey\\u2066z\\u200f";
+    QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << "a\\u2028b";
+    QTest::newRow("letters beyond ASCII stay") << QString::fromUtf16(u"Grüße Ж") << QString::fromUtf16(u"Grüße Ж");
+}
+
+void TestOpenFailures::outsideTextIsEscaped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(EscapeControlCharacters(text), shown);
+}
+
+// A lock file names its holder in whatever the holder wrote: a line break and an override in
+// it must not reach the operator as such.
+void TestOpenFailures::lockHolderNameCannotFakeLogLines()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(pty.linkAs(dir.comPath(3)));
+    const QString lockPath = "/var/lock/" + LockFileNameFor(pty.slavePath());
+    QFile lock(lockPath);
+    if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        QSKIP("cannot write a lock file in /var/lock");
+    // Another host's lock is never taken for stale.
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + "\nfake\rCOM3 connected\xe2\x80\xae"
+               + "\nelsewhere\n");
+    lock.close();
+
+    MSComm comm;
+    OpenHostLink(comm, "COM3", "9600", 0);
+    QFile::remove(lockPath);
+    QVERIFY(!comm.PortOpen());
+    const QString reason = comm.lastOpenError();
+    QVERIFY2(reason.contains("fake\\x0dCOM3 connected\\u202e, process"), qPrintable(reason));
+    QVERIFY(!reason.contains('\r') && !reason.contains('\n') && !reason.contains(QChar(0x202E)));
 }
 
 int main(int argc, char *argv[])

@@ -4,6 +4,7 @@
 #include "PtyPair.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestPortMap : public QObject
@@ -14,6 +15,8 @@ private slots:
     void defaultTable();
     void deviceDirTable();
     void portExists();
+    void builtInPortNeedsAUart_data();
+    void builtInPortNeedsAUart();
     void numbersOutsideTheMapAreNeverProbed();
     void entryAndDescription();
 };
@@ -58,17 +61,44 @@ void TestPortMap::portExists()
     QVERIFY(pty.linkAs(dir.comPath(3)));
     QVERIFY(pty.linkAs(dir.comPath(5)));
     QVERIFY(QFile::link(dir.path() + "/nothing-here", dir.comPath(4)));
+    QFile plain(dir.path() + "/plain-file");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QFile::link(plain.fileName(), dir.comPath(7)));
 
     QVERIFY(PortExists(3));
     QVERIFY(PortExists(5));
     QVERIFY(!PortExists(4)); // dangling link
     QVERIFY(!PortExists(6)); // no entry at all
+    QVERIFY(!PortExists(7)); // not a device
 
     // The probe leaves the device free: the master still hears what the slave says.
     QFile slave(pty.slavePath());
     QVERIFY(slave.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QCOMPARE(slave.write("x"), 1);
     QCOMPARE(pty.readAtLeast(1, 2000), QByteArray("x"));
+}
+
+void TestPortMap::builtInPortNeedsAUart_data()
+{
+    QTest::addColumn<QByteArray>("type"); // empty: no record
+    QTest::addColumn<bool>("present");
+    QTest::newRow("16550A") << QByteArray("4\n") << true;
+    QTest::newRow("no UART") << QByteArray("0\n") << false;
+    QTest::newRow("no record") << QByteArray() << true;
+}
+
+void TestPortMap::builtInPortNeedsAUart()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, present);
+    QTemporaryDir tty;
+    if (!type.isEmpty()) {
+        QFile file(tty.path() + "/type");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(type);
+    }
+    QCOMPARE(BuiltInPortPresent(tty.path()), present);
 }
 
 void TestPortMap::numbersOutsideTheMapAreNeverProbed()
