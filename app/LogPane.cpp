@@ -1,95 +1,233 @@
 #include "app/LogPane.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
-// A converter may send text without line breaks; one block of millions of characters would
-// make every append re-lay out the whole block. The view breaks lines this long.
-constexpr qsizetype LongestShownLine = 2000;
+constexpr int Margin = 3;
 
 } // namespace
 
 LogPane::LogPane(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QAbstractScrollArea(parent)
 {
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Fixed-pitch, so a row of n characters has one width and no row needs a layout.
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Always there, so that its arrival never changes the width the rows are counted for.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
+    UpdateGeometry();
 }
 
 void LogPane::setText(const QString &text)
 {
-    text_ = text;
-    document()->clear();
-    lastWasCarriageReturn_ = false;
-    shownLineLength_ = 0;
-    if (text_.size() <= MaxLength)
-        ShowAppended(text);
+    log_.clear();
+    selectionAnchor_ = selectionEnd_ = 0;
+    // A text over the limit would be emptied at once by the change handler: it is never kept.
+    if (text.size() <= MaxLength)
+        log_.append(text);
     Change();
 }
 
 void LogPane::AppendText(const QString &message)
 {
-    text_ += message;
-    // A text over the limit is emptied at once by the change handler; showing it first
-    // would only cost time.
-    if (text_.size() <= MaxLength)
-        ShowAppended(message);
+    // The change handler empties a text over the limit whole, the message that crossed it
+    // included.
+    if (Text().size() + message.size() > MaxLength) {
+        setText(QString());
+        return;
+    }
+    log_.append(message);
     Change();
-}
-
-void LogPane::setSelStart(qsizetype position)
-{
-    selStart_ = qBound(qsizetype(0), position, text_.size());
-    QTextCursor cursor = textCursor();
-    if (selStart_ == text_.size())
-        cursor.movePosition(QTextCursor::End);
-    else
-        cursor.movePosition(QTextCursor::Start);
-    setTextCursor(cursor);
-    ensureCursorVisible();
 }
 
 void LogPane::Change()
 {
-    if (text_.size() > MaxLength)
-        setText(QString()); // runs this handler once more, nested
-    setSelStart(text_.size());
+    setSelStart(Text().size());
 }
 
-void LogPane::ShowAppended(const QString &message)
+void LogPane::setSelStart(qsizetype position)
 {
-    if (message.isEmpty())
-        return;
-    QString shown;
-    shown.reserve(message.size() + message.size() / LongestShownLine + 1);
-    for (const QChar c : message) {
-        if (c == QLatin1Char('\n')) {
-            if (!lastWasCarriageReturn_)
-                shown += QLatin1Char('\n');
-            lastWasCarriageReturn_ = false;
-            shownLineLength_ = 0;
-            continue;
+    selStart_ = std::clamp<qsizetype>(position, 0, Text().size());
+    UpdateScrollRange();
+    ScrollRowIntoView(log_.rowOf(selStart_));
+    viewport()->update();
+}
+
+qsizetype LogPane::FirstShownRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int LogPane::RowHeight() const
+{
+    return std::max(1, fontMetrics().lineSpacing());
+}
+
+int LogPane::RowsPerPage() const
+{
+    return std::max(1, viewport()->height() / RowHeight());
+}
+
+void LogPane::UpdateGeometry()
+{
+    const int columnWidth = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M')));
+    log_.setColumns((viewport()->width() - 2 * Margin) / columnWidth);
+    UpdateScrollRange();
+}
+
+void LogPane::UpdateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const qsizetype last = std::max<qsizetype>(0, RowCount() - RowsPerPage());
+    bar->setRange(0, int(std::min<qsizetype>(last, std::numeric_limits<int>::max())));
+    bar->setPageStep(RowsPerPage());
+}
+
+void LogPane::ScrollRowIntoView(qsizetype row)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(int(row));
+    else if (row >= bar->value() + RowsPerPage())
+        bar->setValue(int(row - RowsPerPage() + 1));
+}
+
+void LogPane::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateGeometry();
+    ScrollRowIntoView(log_.rowOf(selStart_));
+}
+
+void LogPane::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateGeometry();
+}
+
+void LogPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QFontMetrics metrics = fontMetrics();
+    const int columnWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    const qsizetype selectionFrom = std::min(selectionAnchor_, selectionEnd_);
+    const qsizetype selectionTo = std::max(selectionAnchor_, selectionEnd_);
+    const QPalette &colours = palette();
+    painter.setPen(colours.color(QPalette::Text));
+    // Rows are drawn one by one, left to right: text from outside cannot carry its
+    // direction beyond its own row.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    int y = 0;
+    for (qsizetype row = FirstShownRow(); row < RowCount() && y < viewport()->height(); ++row, y += RowHeight()) {
+        const LogText::RowStart start = log_.rowStart(row);
+        const QString shown = log_.line(start.line).mid(start.column, Columns()).toString();
+        const qsizetype rowPosition = log_.lineStart(start.line) + start.column;
+        const qsizetype from = std::clamp<qsizetype>(selectionFrom - rowPosition, 0, shown.size());
+        const qsizetype to = std::clamp<qsizetype>(selectionTo - rowPosition, 0, shown.size());
+        painter.drawText(Margin, y + metrics.ascent(), shown);
+        if (from < to) {
+            const QRect selected(Margin + int(from) * columnWidth, y, int(to - from) * columnWidth, RowHeight());
+            painter.fillRect(selected, colours.color(QPalette::Highlight));
+            painter.setPen(colours.color(QPalette::HighlightedText));
+            painter.drawText(selected.left(), y + metrics.ascent(), shown.mid(from, to - from));
+            painter.setPen(colours.color(QPalette::Text));
         }
-        lastWasCarriageReturn_ = (c == QLatin1Char('\r'));
-        if (lastWasCarriageReturn_) {
-            shown += QLatin1Char('\n');
-            shownLineLength_ = 0;
-            continue;
-        }
-        if (shownLineLength_ == LongestShownLine) {
-            shown += QLatin1Char('\n');
-            shownLineLength_ = 0;
-        }
-        shown += c;
-        ++shownLineLength_;
     }
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(shown);
+}
+
+qsizetype LogPane::PositionAt(QPoint point) const
+{
+    const int columnWidth = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M')));
+    const qsizetype row = std::clamp<qsizetype>(FirstShownRow() + std::max(0, point.y()) / RowHeight(), 0,
+                                                RowCount() - 1);
+    const LogText::RowStart start = log_.rowStart(row);
+    const qsizetype shown = std::min<qsizetype>(Columns(), log_.line(start.line).size() - start.column);
+    const qsizetype column = std::clamp<qsizetype>((point.x() - Margin + columnWidth / 2) / columnWidth, 0,
+                                                   std::max<qsizetype>(shown, 0));
+    return log_.lineStart(start.line) + start.column + column;
+}
+
+void LogPane::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    selectionAnchor_ = selectionEnd_ = PositionAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void LogPane::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    // Dragging past an edge scrolls on.
+    if (point.y() < 0)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (point.y() > viewport()->height())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    selectionEnd_ = PositionAt(point);
+    viewport()->update();
+}
+
+QString LogPane::SelectedText() const
+{
+    const qsizetype from = std::min(selectionAnchor_, selectionEnd_);
+    return Text().mid(from, std::max(selectionAnchor_, selectionEnd_) - from);
+}
+
+void LogPane::SelectAll()
+{
+    selectionAnchor_ = 0;
+    selectionEnd_ = Text().size();
+    viewport()->update();
+}
+
+void LogPane::CopySelection() const
+{
+    if (selectionAnchor_ != selectionEnd_)
+        QApplication::clipboard()->setText(SelectedText());
+}
+
+void LogPane::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        CopySelection();
+    } else if (event == QKeySequence::SelectAll) {
+        SelectAll();
+    } else if (event == QKeySequence::MoveToStartOfDocument) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    } else if (event == QKeySequence::MoveToEndOfDocument) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void LogPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("&Copy"), this, [this] { CopySelection(); });
+    copy->setEnabled(selectionAnchor_ != selectionEnd_);
+    menu.addAction(tr("Select &All"), this, [this] { SelectAll(); });
+    menu.exec(event->globalPos());
 }

@@ -1,13 +1,18 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "app/LogText.h"
+
+#include <QAbstractScrollArea>
 #include <QString>
 
-// The log box (txtRev). It keeps the log's exact text itself, CR LF included, and shows it in
-// a read-only plain-text view; only the view turns line breaks into lines and breaks very
-// long lines. Every change runs the change handler synchronously: a text beyond
-// MaxLength characters is emptied whole, then the caret goes to the end.
-class LogPane : public QPlainTextEdit
+// The log box (txtRev). It keeps the log's exact text, CR LF included, and shows it as plain
+// text: only the view turns line breaks into lines and breaks lines into rows of the pane's
+// width. It paints just the rows in sight, from an index of line starts, so the log costs
+// little beyond its text whatever its line structure, and the scroll bar counts real rows.
+// Every change runs the change handler synchronously: a text beyond MaxLength characters is
+// emptied whole, then the caret goes to the end and its row comes fully into view.
+// The operator can scroll, select with the mouse or Select All, and copy; nothing can type.
+class LogPane : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
@@ -16,7 +21,7 @@ public:
     explicit LogPane(QWidget *parent = nullptr);
 
     // The exact text, as set and appended.
-    const QString &Text() const { return text_; }
+    const QString &Text() const { return log_.text(); }
     // Replaces the whole text.
     void setText(const QString &text);
     // Adds the message at the end; costs time in proportion to the message.
@@ -26,14 +31,41 @@ public:
     qsizetype SelStart() const { return selStart_; }
     void setSelStart(qsizetype position);
 
+    // What the view shows: lines without their breaks, and rows of Columns() characters.
+    qsizetype LineCount() const { return log_.lineCount(); }
+    QString ShownLine(qsizetype line) const { return log_.line(line).toString(); }
+    qsizetype RowCount() const { return log_.rowCount(); }
+    QString ShownRow(qsizetype row) const { return log_.row(row).toString(); }
+    int Columns() const { return log_.columns(); }
+    // The first row in sight, and how many rows the pane shows whole.
+    qsizetype FirstShownRow() const;
+    int RowsPerPage() const;
+    int RowHeight() const;
+
+    // The operator's selection (mouse or Select All), as exact text.
+    QString SelectedText() const;
+    void SelectAll();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
     void Change();
-    void ShowAppended(const QString &message);
+    void UpdateGeometry();
+    void UpdateScrollRange();
+    void ScrollRowIntoView(qsizetype row);
+    qsizetype PositionAt(QPoint point) const;
+    void CopySelection() const;
 
-    QString text_;
+    LogText log_;
     qsizetype selStart_ = 0;
-    // View state: whether the last character shown was a CR, and how long the last shown
-    // line is, so that CR LF split over two appends becomes one break.
-    bool lastWasCarriageReturn_ = false;
-    qsizetype shownLineLength_ = 0;
+    // The operator's selection: from anchor to end, either way round; empty when equal.
+    qsizetype selectionAnchor_ = 0;
+    qsizetype selectionEnd_ = 0;
 };

@@ -1,6 +1,6 @@
 #include "app/LogPane.h"
 
-#include <QTextBlock>
+#include <QScrollBar>
 #include <QtTest>
 
 class LogPaneTest : public QObject
@@ -13,7 +13,21 @@ private slots:
     void viewShowsPlainLines_data();
     void viewShowsPlainLines();
     void veryLongLineIsBrokenInTheViewOnly();
+    void scrollBarTellsThePosition();
+    void selectAndCopyTheExactText();
 };
+
+namespace {
+
+QString ShownLines(const LogPane &log)
+{
+    QStringList lines;
+    for (qsizetype line = 0; line < log.LineCount(); ++line)
+        lines << log.ShownLine(line);
+    return lines.join('\n');
+}
+
+} // namespace
 
 void LogPaneTest::appendKeepsTextExactAndCaretAtEnd()
 {
@@ -23,7 +37,6 @@ void LogPaneTest::appendKeepsTextExactAndCaretAtEnd()
     log.AppendText("\r\nset settings");
     QCOMPARE(log.Text(), QString("detected.\r\nset settings"));
     QCOMPARE(log.SelStart(), log.Text().size());
-    QCOMPARE(log.textCursor().position(), log.document()->characterCount() - 1);
     log.AppendText(QString());
     QCOMPARE(log.Text(), QString("detected.\r\nset settings"));
     log.setText(QString());
@@ -56,11 +69,14 @@ void LogPaneTest::lengthLimit()
         QVERIFY(log.Text().endsWith(message));
         return;
     }
-    QCOMPARE(log.document()->characterCount(), 1); // an empty document
+    QCOMPARE(log.LineCount(), 1); // the view is empty too
+    QCOMPARE(log.RowCount(), 1);
+    QCOMPARE(log.ShownRow(0), QString());
     // The log goes on after being emptied.
     log.AppendText("\r\nnext");
     QCOMPARE(log.Text(), QString("\r\nnext"));
     QCOMPARE(log.SelStart(), 6);
+    QCOMPARE(ShownLines(log), QString("\nnext"));
 }
 
 void LogPaneTest::viewShowsPlainLines_data()
@@ -70,6 +86,7 @@ void LogPaneTest::viewShowsPlainLines_data()
     QTest::newRow("CR LF") << QStringList{"COM3\r\n", "detected.", "\r\nset settings"}
                            << "COM3\ndetected.\nset settings";
     QTest::newRow("CR LF split over two appends") << QStringList{"connect ok\r", "\nnext"} << "connect ok\nnext";
+    QTest::newRow("lone CR, lone LF, LF CR") << QStringList{"a\rb\nc\n\rd\r\r\n"} << "a\nb\nc\n\nd\n\n";
     QTest::newRow("markup stays text") << QStringList{"<b>bold</b> &amp; <a href='x'>link</a>"}
                                        << "<b>bold</b> &amp; <a href='x'>link</a>";
 }
@@ -82,21 +99,87 @@ void LogPaneTest::viewShowsPlainLines()
     for (const QString &message : appends)
         log.AppendText(message);
     QCOMPARE(log.Text(), appends.join(QString()));
-    QCOMPARE(log.toPlainText(), shown);
-    QVERIFY(log.isReadOnly());
-    QVERIFY(!log.isUndoRedoEnabled());
+    QCOMPARE(ShownLines(log), shown);
+    // Nothing can be typed into the log.
+    log.show();
+    QTest::keyClicks(&log, "typed");
+    QCOMPARE(log.Text(), appends.join(QString()));
 }
 
 void LogPaneTest::veryLongLineIsBrokenInTheViewOnly()
 {
     LogPane log;
+    log.resize(137, 369);
     const QString line(50000, QLatin1Char('z'));
     log.AppendText(line);
     log.AppendText(line);
     QCOMPARE(log.Text(), line + line);
-    QVERIFY(log.document()->blockCount() > 10);
-    QVERIFY(log.document()->findBlockByNumber(0).length() < 10000);
-    QCOMPARE(log.toPlainText().remove('\n'), line + line);
+    QCOMPARE(log.LineCount(), 1);
+    QVERIFY(log.Columns() > 5 && log.Columns() < 100);
+    QCOMPARE(log.RowCount(), (100000 + log.Columns() - 1) / log.Columns());
+    QString rows;
+    for (qsizetype row = 0; row < log.RowCount(); ++row) {
+        QVERIFY(log.ShownRow(row).size() <= log.Columns());
+        rows += log.ShownRow(row);
+    }
+    QCOMPARE(rows, line + line);
+}
+
+// With the end of a long log in sight the thumb is at the bottom, and the caret's row is
+// whole inside the pane after every write, wherever the operator had scrolled to.
+void LogPaneTest::scrollBarTellsThePosition()
+{
+    LogPane log;
+    log.resize(137, 369);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    for (int i = 0; i < 5000; ++i)
+        log.AppendText(QStringLiteral("\r\nTry: COM1 %1 None").arg(i));
+    log.AppendText(QString(300, QLatin1Char('w'))); // a last line over several rows
+
+    QScrollBar *bar = log.verticalScrollBar();
+    const auto caretRowIsWhole = [&log] {
+        const qsizetype caretRow = log.RowCount() - 1;
+        const qsizetype shownAt = caretRow - log.FirstShownRow();
+        return shownAt >= 0 && (shownAt + 1) * log.RowHeight() <= log.viewport()->height();
+    };
+    QCOMPARE(bar->maximum(), log.RowCount() - log.RowsPerPage());
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->pageStep(), log.RowsPerPage());
+    QVERIFY(caretRowIsWhole());
+    QCOMPARE(log.ShownRow(log.RowCount() - 1), QString(300 % log.Columns() ? 300 % log.Columns() : log.Columns(), 'w'));
+
+    // Scrolled to the top, the first line is in sight; the next write brings the end back.
+    bar->setValue(0);
+    QCOMPARE(log.FirstShownRow(), 0);
+    QCOMPARE(log.ShownRow(0), QString());
+    QVERIFY(log.ShownRow(1).startsWith("Try: COM1 0"));
+    log.AppendText("\r\nconnect ok");
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(caretRowIsWhole());
+    QCOMPARE(log.ShownRow(log.RowCount() - 1), QString("connect ok").left(log.Columns()));
+}
+
+void LogPaneTest::selectAndCopyTheExactText()
+{
+    LogPane log;
+    log.resize(137, 369);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    log.setText("COM3\r\ndetected.");
+    // A drag from the first character to the middle of the second line.
+    const int rowHeight = log.RowHeight();
+    QTest::mousePress(log.viewport(), Qt::LeftButton, {}, QPoint(1, rowHeight / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, rowHeight + rowHeight / 2), QPointF(), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(log.viewport(), &move);
+    QTest::mouseRelease(log.viewport(), Qt::LeftButton, {}, QPoint(200, rowHeight + rowHeight / 2));
+    QCOMPARE(log.SelectedText(), QString("COM3\r\ndetected."));
+
+    QTest::keyClick(&log, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(log.SelectedText(), log.Text());
+    QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("COM3\r\ndetected."));
 }
 
 QTEST_MAIN(LogPaneTest)

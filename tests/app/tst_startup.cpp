@@ -286,7 +286,8 @@ void StartupTest::clearEmptiesTheLogOnly()
     // A second click on the empty log.
     QTest::mouseClick(form.cmdClearText, Qt::LeftButton);
     QCOMPARE(form.logText(), QString());
-    QCOMPARE(form.txtRev->toPlainText(), QString());
+    QCOMPARE(form.txtRev->LineCount(), 1);
+    QCOMPARE(form.txtRev->ShownLine(0), QString());
     QCOMPARE(form.mcuIP->text(), QString("10.0.0.9"));
     QCOMPARE(form.status(), QString("disconnect"));
 }

@@ -1,0 +1,132 @@
+#include "app/LogText.h"
+
+#include <algorithm>
+
+LogText::LogText()
+{
+    clear();
+}
+
+void LogText::clear()
+{
+    // Fresh containers: clearing in place would keep the room a long log took.
+    text_ = QString();
+    starts_ = std::deque<quint32>{0};
+    checkpoints_ = std::vector<qsizetype>{0};
+    rowsBeforeLast_ = 0;
+}
+
+void LogText::append(QStringView message)
+{
+    const qsizetype from = text_.size();
+    text_ += message;
+    for (qsizetype i = from; i < text_.size(); ++i) {
+        const QChar c = text_.at(i);
+        if (c == QLatin1Char('\r')) {
+            startLine(i + 1);
+        } else if (c == QLatin1Char('\n')) {
+            // The LF of a CR LF joins the break the CR began.
+            if (i > 0 && text_.at(i - 1) == QLatin1Char('\r') && lineStart(lineCount() - 1) == i)
+                starts_.back() = quint32(i + 1);
+            else
+                startLine(i + 1);
+        }
+    }
+}
+
+void LogText::startLine(qsizetype start)
+{
+    rowsBeforeLast_ += rowsOf(lineCount() - 1);
+    starts_.push_back(quint32(start));
+    if ((lineCount() - 1) % LinesPerCheckpoint == 0)
+        checkpoints_.push_back(rowsBeforeLast_);
+}
+
+qsizetype LogText::lineEnd(qsizetype line) const
+{
+    if (line == lineCount() - 1)
+        return text_.size();
+    const qsizetype next = lineStart(line + 1);
+    const bool crLf = next - 2 >= lineStart(line) && text_.at(next - 1) == QLatin1Char('\n')
+        && text_.at(next - 2) == QLatin1Char('\r');
+    return next - (crLf ? 2 : 1);
+}
+
+QStringView LogText::line(qsizetype line) const
+{
+    const qsizetype start = lineStart(line);
+    return QStringView(text_).mid(start, lineEnd(line) - start);
+}
+
+qsizetype LogText::lineOf(qsizetype position) const
+{
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), quint32(std::max<qsizetype>(position, 0)));
+    return std::max<qsizetype>(0, qsizetype(after - starts_.begin()) - 1);
+}
+
+void LogText::setColumns(int columns)
+{
+    columns = std::max(columns, 1);
+    if (columns == columns_)
+        return;
+    columns_ = columns;
+    recountRows();
+}
+
+void LogText::recountRows()
+{
+    checkpoints_ = std::vector<qsizetype>{0};
+    qsizetype rows = 0;
+    for (qsizetype line = 0; line + 1 < lineCount(); ++line) {
+        rows += rowsOf(line);
+        if ((line + 1) % LinesPerCheckpoint == 0)
+            checkpoints_.push_back(rows);
+    }
+    rowsBeforeLast_ = rows;
+}
+
+qsizetype LogText::rowsOf(qsizetype line) const
+{
+    const qsizetype length = lineEnd(line) - lineStart(line);
+    return length == 0 ? 1 : (length + columns_ - 1) / columns_;
+}
+
+qsizetype LogText::rowsBefore(qsizetype line) const
+{
+    if (line == lineCount() - 1)
+        return rowsBeforeLast_;
+    qsizetype at = (line / LinesPerCheckpoint) * LinesPerCheckpoint;
+    qsizetype rows = checkpoints_[size_t(line / LinesPerCheckpoint)];
+    for (; at < line; ++at)
+        rows += rowsOf(at);
+    return rows;
+}
+
+LogText::RowStart LogText::rowStart(qsizetype row) const
+{
+    row = std::clamp<qsizetype>(row, 0, rowCount() - 1);
+    if (row >= rowsBeforeLast_)
+        return {lineCount() - 1, (row - rowsBeforeLast_) * columns_};
+    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), row);
+    const qsizetype checkpoint = qsizetype(after - checkpoints_.begin()) - 1;
+    qsizetype line = checkpoint * LinesPerCheckpoint;
+    qsizetype rows = checkpoints_[size_t(checkpoint)];
+    while (rows + rowsOf(line) <= row) {
+        rows += rowsOf(line);
+        ++line;
+    }
+    return {line, (row - rows) * columns_};
+}
+
+qsizetype LogText::rowOf(qsizetype position) const
+{
+    const qsizetype line = lineOf(position);
+    const qsizetype within = std::max<qsizetype>(0, position - lineStart(line)) / columns_;
+    return rowsBefore(line) + std::min(within, rowsOf(line) - 1);
+}
+
+QStringView LogText::row(qsizetype row) const
+{
+    const RowStart start = rowStart(row);
+    return line(start.line).mid(start.column, columns_);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <deque>
+#include <vector>
+
+// The log's exact text and where its lines start, kept as the text grows at its end. A line
+// ends at CR LF, a lone CR or a lone LF; the break belongs to no line. The view shows the
+// lines in rows of a fixed number of characters, so a line of any length costs it nothing:
+// the index holds four bytes a line, and the row of every line is known without laying
+// any of them out. No widgets.
+class LogText
+{
+public:
+    // Where a row of the view begins: its line, and the character within the line.
+    struct RowStart {
+        qsizetype line = 0;
+        qsizetype column = 0;
+    };
+
+    LogText();
+
+    const QString &text() const { return text_; }
+    void clear();
+    void append(QStringView message);
+
+    // Lines: always at least one (the empty text is one empty line).
+    qsizetype lineCount() const { return qsizetype(starts_.size()); }
+    // A line's characters, without its break.
+    QStringView line(qsizetype line) const;
+    qsizetype lineStart(qsizetype line) const { return qsizetype(starts_[size_t(line)]); }
+    // The line that holds the character at position (positions inside a break count for the
+    // line before it; the end of the text for the last line).
+    qsizetype lineOf(qsizetype position) const;
+
+    // Rows of `columns` characters; every line takes at least one. Changing the width
+    // recounts every line once.
+    void setColumns(int columns);
+    int columns() const { return columns_; }
+    qsizetype rowCount() const { return rowsBeforeLast_ + rowsOf(lineCount() - 1); }
+    RowStart rowStart(qsizetype row) const;
+    qsizetype rowOf(qsizetype position) const;
+    // The characters a row shows.
+    QStringView row(qsizetype row) const;
+
+private:
+    static constexpr qsizetype LinesPerCheckpoint = 64;
+
+    qsizetype lineEnd(qsizetype line) const;
+    qsizetype rowsOf(qsizetype line) const;
+    qsizetype rowsBefore(qsizetype line) const;
+    void startLine(qsizetype start);
+    void recountRows();
+
+    QString text_;
+    // 32 bits hold every position up to the log's limit; a deque grows without copying or
+    // keeping twice the room it needs.
+    std::deque<quint32> starts_;
+    // Rows before line k * LinesPerCheckpoint.
+    std::vector<qsizetype> checkpoints_;
+    qsizetype rowsBeforeLast_ = 0;
+    int columns_ = 80;
+};
