@@ -187,6 +187,19 @@ void LogPane::mouseMoveEvent(QMouseEvent *event)
     viewport()->update();
 }
 
+void LogPane::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    // As other text views on X11 do: the selection can be pasted with the middle button.
+    QClipboard *clipboard = QApplication::clipboard();
+    if (selectionAnchor_ != selectionEnd_ && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+    event->accept();
+}
+
 QString LogPane::SelectedText() const
 {
     const qsizetype from = std::min(selectionAnchor_, selectionEnd_);

@@ -1,5 +1,7 @@
 #include "app/LogPane.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -135,7 +137,7 @@ void LogPaneTest::scrollBarTellsThePosition()
     QVERIFY(QTest::qWaitForWindowExposed(&log));
     for (int i = 0; i < 5000; ++i)
         log.AppendText(QStringLiteral("\r\nTry: COM1 %1 None").arg(i));
-    log.AppendText(QString(300, QLatin1Char('w'))); // a last line over several rows
+    log.AppendText("\r\n" + QString(300, QLatin1Char('w'))); // a last line over several rows
 
     QScrollBar *bar = log.verticalScrollBar();
     const auto caretRowIsWhole = [&log] {

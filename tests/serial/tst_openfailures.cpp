@@ -1,6 +1,7 @@
 #include "serial/EscapedText.h"
 #include "serial/HostLink.h"
 #include "serial/MSComm.h"
+#include "serial/OpenFailure.h"
 #include "serial/PortMap.h"
 
 #include "DeviceDir.h"
