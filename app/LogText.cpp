@@ -36,26 +36,28 @@ void LogText::append(QStringView message)
 
 void LogText::startLine(qsizetype start)
 {
-    rowsBeforeLast_ += rowsOf(lineCount() - 1);
+    // The line before ends at the one-character break just before start; the text may
+    // already hold more than that.
+    rowsBeforeLast_ += RowsOfLength(start - 1 - lineStart(lineCount() - 1));
     starts_.push_back(quint32(start));
     if ((lineCount() - 1) % LinesPerCheckpoint == 0)
         checkpoints_.push_back(rowsBeforeLast_);
 }
 
-qsizetype LogText::lineEnd(qsizetype line) const
+qsizetype LogText::lineEnd(qsizetype index) const
 {
-    if (line == lineCount() - 1)
+    if (index == lineCount() - 1)
         return text_.size();
-    const qsizetype next = lineStart(line + 1);
-    const bool crLf = next - 2 >= lineStart(line) && text_.at(next - 1) == QLatin1Char('\n')
+    const qsizetype next = lineStart(index + 1);
+    const bool crLf = next - 2 >= lineStart(index) && text_.at(next - 1) == QLatin1Char('\n')
         && text_.at(next - 2) == QLatin1Char('\r');
     return next - (crLf ? 2 : 1);
 }
 
-QStringView LogText::line(qsizetype line) const
+QStringView LogText::line(qsizetype index) const
 {
-    const qsizetype start = lineStart(line);
-    return QStringView(text_).mid(start, lineEnd(line) - start);
+    const qsizetype start = lineStart(index);
+    return QStringView(text_).mid(start, lineEnd(index) - start);
 }
 
 qsizetype LogText::lineOf(qsizetype position) const
@@ -77,27 +79,31 @@ void LogText::recountRows()
 {
     checkpoints_ = std::vector<qsizetype>{0};
     qsizetype rows = 0;
-    for (qsizetype line = 0; line + 1 < lineCount(); ++line) {
-        rows += rowsOf(line);
-        if ((line + 1) % LinesPerCheckpoint == 0)
+    for (qsizetype index = 0; index + 1 < lineCount(); ++index) {
+        rows += rowsOf(index);
+        if ((index + 1) % LinesPerCheckpoint == 0)
             checkpoints_.push_back(rows);
     }
     rowsBeforeLast_ = rows;
 }
 
-qsizetype LogText::rowsOf(qsizetype line) const
+qsizetype LogText::RowsOfLength(qsizetype length) const
 {
-    const qsizetype length = lineEnd(line) - lineStart(line);
     return length == 0 ? 1 : (length + columns_ - 1) / columns_;
 }
 
-qsizetype LogText::rowsBefore(qsizetype line) const
+qsizetype LogText::rowsOf(qsizetype index) const
 {
-    if (line == lineCount() - 1)
+    return RowsOfLength(lineEnd(index) - lineStart(index));
+}
+
+qsizetype LogText::rowsBefore(qsizetype index) const
+{
+    if (index == lineCount() - 1)
         return rowsBeforeLast_;
-    qsizetype at = (line / LinesPerCheckpoint) * LinesPerCheckpoint;
-    qsizetype rows = checkpoints_[size_t(line / LinesPerCheckpoint)];
-    for (; at < line; ++at)
+    qsizetype at = (index / LinesPerCheckpoint) * LinesPerCheckpoint;
+    qsizetype rows = checkpoints_[size_t(index / LinesPerCheckpoint)];
+    for (; at < index; ++at)
         rows += rowsOf(at);
     return rows;
 }
@@ -109,20 +115,20 @@ LogText::RowStart LogText::rowStart(qsizetype row) const
         return {lineCount() - 1, (row - rowsBeforeLast_) * columns_};
     const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), row);
     const qsizetype checkpoint = qsizetype(after - checkpoints_.begin()) - 1;
-    qsizetype line = checkpoint * LinesPerCheckpoint;
+    qsizetype index = checkpoint * LinesPerCheckpoint;
     qsizetype rows = checkpoints_[size_t(checkpoint)];
-    while (rows + rowsOf(line) <= row) {
-        rows += rowsOf(line);
-        ++line;
+    while (rows + rowsOf(index) <= row) {
+        rows += rowsOf(index);
+        ++index;
     }
-    return {line, (row - rows) * columns_};
+    return {index, (row - rows) * columns_};
 }
 
 qsizetype LogText::rowOf(qsizetype position) const
 {
-    const qsizetype line = lineOf(position);
-    const qsizetype within = std::max<qsizetype>(0, position - lineStart(line)) / columns_;
-    return rowsBefore(line) + std::min(within, rowsOf(line) - 1);
+    const qsizetype index = lineOf(position);
+    const qsizetype within = std::max<qsizetype>(0, position - lineStart(index)) / columns_;
+    return rowsBefore(index) + std::min(within, rowsOf(index) - 1);
 }
 
 QStringView LogText::row(qsizetype row) const

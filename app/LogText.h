@@ -29,8 +29,8 @@ public:
     // Lines: always at least one (the empty text is one empty line).
     qsizetype lineCount() const { return qsizetype(starts_.size()); }
     // A line's characters, without its break.
-    QStringView line(qsizetype line) const;
-    qsizetype lineStart(qsizetype line) const { return qsizetype(starts_[size_t(line)]); }
+    QStringView line(qsizetype index) const;
+    qsizetype lineStart(qsizetype index) const { return qsizetype(starts_[size_t(index)]); }
     // The line that holds the character at position (positions inside a break count for the
     // line before it; the end of the text for the last line).
     qsizetype lineOf(qsizetype position) const;
@@ -48,9 +48,10 @@ public:
 private:
     static constexpr qsizetype LinesPerCheckpoint = 64;
 
-    qsizetype lineEnd(qsizetype line) const;
-    qsizetype rowsOf(qsizetype line) const;
-    qsizetype rowsBefore(qsizetype line) const;
+    qsizetype lineEnd(qsizetype index) const;
+    qsizetype RowsOfLength(qsizetype length) const;
+    qsizetype rowsOf(qsizetype index) const;
+    qsizetype rowsBefore(qsizetype index) const;
     void startLine(qsizetype start);
     void recountRows();
 

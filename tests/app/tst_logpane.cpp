@@ -1,4 +1,5 @@
 #include "app/LogPane.h"
+#include "app/LogText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +16,7 @@ private slots:
     void viewShowsPlainLines_data();
     void viewShowsPlainLines();
     void veryLongLineIsBrokenInTheViewOnly();
+    void rowsFollowTheLines();
     void scrollBarTellsThePosition();
     void selectAndCopyTheExactText();
 };
@@ -125,6 +127,48 @@ void LogPaneTest::veryLongLineIsBrokenInTheViewOnly()
         rows += log.ShownRow(row);
     }
     QCOMPARE(rows, line + line);
+}
+
+// The index against a count made from scratch: every row of every line, for texts that
+// arrive in pieces cut anywhere (a CR LF split included), at two widths.
+void LogPaneTest::rowsFollowTheLines()
+{
+    QString text;
+    for (int i = 0; i < 300; ++i) {
+        static const char *const breaks[] = {"\r\n", "\r", "\n", "\n\r"};
+        text += QString(i * 7 % 45, QChar(u'a' + i % 26)) + QLatin1String(breaks[i % 4]);
+    }
+    text += QString(100, QLatin1Char('z'));
+    LogText log;
+    log.setColumns(10);
+    for (qsizetype at = 0, piece = 1; at < text.size(); at += piece, piece = piece % 13 + 1)
+        log.append(QStringView(text).mid(at, piece));
+    QCOMPARE(log.text(), text);
+
+    // The lines, split the plain way: CR LF first, then lone CRs and LFs.
+    QString plain = text;
+    plain.replace("\r\n", "\n").replace('\r', '\n');
+    const QStringList lines = plain.split('\n');
+    QCOMPARE(log.lineCount(), lines.size());
+
+    // First the count kept while appending, then two recounts.
+    for (int columns : {10, 23, 10}) {
+        log.setColumns(columns);
+        qsizetype row = 0;
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            QCOMPARE(log.line(line).toString(), lines.at(line));
+            QCOMPARE(log.rowOf(log.lineStart(line)), row);
+            const qsizetype rows = lines.at(line).isEmpty() ? 1 : (lines.at(line).size() + columns - 1) / columns;
+            for (qsizetype r = 0; r < rows; ++r, ++row) {
+                const LogText::RowStart start = log.rowStart(row);
+                QCOMPARE(start.line, line);
+                QCOMPARE(start.column, r * columns);
+                QCOMPARE(log.row(row).toString(), lines.at(line).mid(r * columns, columns));
+            }
+        }
+        QCOMPARE(log.rowCount(), row);
+        QCOMPARE(log.rowOf(text.size()), row - 1);
+    }
 }
 
 // With the end of a long log in sight the thumb is at the bottom, and the caret's row is
