@@ -1,5 +1,8 @@
 #include "app/LogPane.h"
 
+#include "app/LogPaneAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -21,6 +24,11 @@ constexpr int Margin = 3;
 LogPane::LogPane(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(LogPaneAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     // Fixed-pitch, so a row of n characters has one width and no row needs a layout.
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Always there, so that its arrival never changes the width the rows are counted for.
@@ -50,7 +58,12 @@ void LogPane::AppendText(const QString &message)
         setText(QString());
         return;
     }
+    const qsizetype at = Text().size();
     log_.append(message);
+    if (QAccessible::isActive() && !message.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(this, int(at), message);
+        QAccessible::updateAccessibility(&inserted);
+    }
     Change();
 }
 
@@ -206,11 +219,26 @@ QString LogPane::SelectedText() const
     return Text().mid(from, std::max(selectionAnchor_, selectionEnd_) - from);
 }
 
+qsizetype LogPane::SelectionStart() const
+{
+    return std::min(selectionAnchor_, selectionEnd_);
+}
+
+void LogPane::Select(qsizetype from, qsizetype to)
+{
+    selectionAnchor_ = std::clamp<qsizetype>(from, 0, Text().size());
+    selectionEnd_ = std::clamp<qsizetype>(to, 0, Text().size());
+    viewport()->update();
+}
+
 void LogPane::SelectAll()
 {
-    selectionAnchor_ = 0;
-    selectionEnd_ = Text().size();
-    viewport()->update();
+    Select(0, Text().size());
+}
+
+void LogPane::ScrollToPosition(qsizetype position)
+{
+    ScrollRowIntoView(log_.rowOf(std::clamp<qsizetype>(position, 0, Text().size())));
 }
 
 void LogPane::CopySelection() const

@@ -42,9 +42,13 @@ public:
     int RowsPerPage() const;
     int RowHeight() const;
 
-    // The operator's selection (mouse or Select All), as exact text.
+    // The operator's selection (mouse or Select All), as exact text, and where it starts.
     QString SelectedText() const;
+    qsizetype SelectionStart() const;
+    void Select(qsizetype from, qsizetype to);
     void SelectAll();
+    // Brings the row of a character position into sight.
+    void ScrollToPosition(qsizetype position);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "app/LogPane.h"
 #include "app/LogText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -19,6 +20,7 @@ private slots:
     void rowsFollowTheLines();
     void scrollBarTellsThePosition();
     void selectAndCopyTheExactText();
+    void screenReadersReadTheText();
 };
 
 namespace {
@@ -226,6 +228,28 @@ void LogPaneTest::selectAndCopyTheExactText()
     QCOMPARE(log.SelectedText(), log.Text());
     QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QString("COM3\r\ndetected."));
+}
+
+void LogPaneTest::screenReadersReadTheText()
+{
+    LogPane log;
+    log.setText("COM3\r\ndetected.");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&log);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().readOnly);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 15);
+    QCOMPARE(text->text(0, 15), log.Text());
+    QCOMPARE(text->text(6, 100), QString("detected."));
+    QCOMPARE(text->cursorPosition(), 15);
+    text->setSelection(0, 0, 4);
+    QCOMPARE(log.SelectedText(), QString("COM3"));
+    int from = -1, to = -1;
+    text->selection(0, &from, &to);
+    QCOMPARE(from, 0);
+    QCOMPARE(to, 4);
 }
 
 QTEST_MAIN(LogPaneTest)
