@@ -14,7 +14,7 @@ using namespace protocol;
 
 namespace {
 
-// A plain reader of the one IPv4 form an operator means, on the UTF-8 bytes: spaces trimmed,
+// A plain reader of the one IPv4 form an operator means, on UTF-8 bytes: spaces trimmed,
 // then four dot-separated decimal numbers 0 to 255, none with a leading zero but 0 itself.
 std::optional<QByteArray> PlainDottedQuad(const char *data, size_t size)
 {
@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The address encoder accepts exactly the plain reader's texts, with the same bytes.
     const std::optional<QByteArray> address = IpToLong(text);
-    const std::optional<QByteArray> plain = PlainDottedQuad(reinterpret_cast<const char *>(data), size);
+    // The same text as the encoder sees it (decoding drops a leading byte-order mark).
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<QByteArray> plain = PlainDottedQuad(utf8.constData(), size_t(utf8.size()));
     FUZZ_CHECK(address.has_value() == plain.has_value());
     if (address)
         FUZZ_CHECK(*address == *plain);
