@@ -9,8 +9,8 @@
 // nothing by itself; these facts do.
 struct DeviceProbe {
     bool nodeExists = true; // the device node (links followed) is still there
-    short pollEvents = 0;   // revents of a poll for input with time-out 0
-    int queryErrno = 0;     // errno of a fresh query of the line settings; 0 when it worked
+    short pollEvents = 0; // revents of a poll for input with time-out 0
+    int queryErrno = 0; // errno of a fresh query of the line settings; 0 when it worked
 };
 
 // Why the device is gone, in the operator's words; empty when it is still there and the

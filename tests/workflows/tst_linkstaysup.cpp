@@ -40,16 +40,17 @@ private slots:
 
         rig.form->cmdSetAll->click();
 
-        QCOMPARE(rig.boxes.texts(), (QStringList{"Enter the correct gateway",
-                                                 "Reset interval can not be greater than 65535 minutes",
-                                                 "Enter the IP address"}));
+        QCOMPARE(rig.boxes.texts(),
+            (QStringList{"Enter the correct gateway", "Reset interval can not be greater than 65535 minutes",
+                "Enter the IP address"}));
         QVERIFY2(lost.isEmpty(), qPrintable(lost.value(0).value(0).toString()));
         QVERIFY(rig.form->MSComm1->PortOpen());
         QVERIFY(rig.form->logText().endsWith(QStringLiteral("\r\nset settings\r\nRestarting...")));
         QVERIFY(rig.form->Timer4->isActive());
         QVERIFY(rig.sim.waitForFrames(11));
-        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "SETLIP", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC",
-                                                     "COMBTL", "COMJY", "SETSPORTA", "USESVRA", "RESET"}));
+        QCOMPARE(rig.sim.commands(),
+            (QByteArrayList{"CONNECT", "SETLIP", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC", "COMBTL", "COMJY",
+                "SETSPORTA", "USESVRA", "RESET"}));
 
         QTRY_VERIFY_WITH_TIMEOUT(!rig.form->Timer4->isActive(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.form->status(), QStringLiteral("connected"), 10000);
@@ -68,8 +69,8 @@ private slots:
     {
         WindowRig rig;
         QVERIFY(rig.start({"--pace-ms", "1", "--ip", "10.1.2.3", "--gateway", "10.1.2.1", "--mask", "255.255.0.0",
-                           "--mac", "02-00-00-12-34-56", "--local-port", "8081", "--protocol", "UDP", "--reset-time",
-                           "60", "--server-ip", "10.1.2.100", "--server-port", "8082", "--client-mode"}));
+            "--mac", "02-00-00-12-34-56", "--local-port", "8081", "--protocol", "UDP", "--reset-time", "60",
+            "--server-ip", "10.1.2.100", "--server-port", "8082", "--client-mode"}));
         QSignalSpy lost(rig.form->MSComm1, &MSComm::portLost);
         QVERIFY(lost.isValid());
         rig.clickConnect();
@@ -117,8 +118,9 @@ private slots:
         rig.form->cmdSetAll->click();
         pull.join();
 
-        const QString lossLine = QStringLiteral("\r\nCOM1 (%1) stopped working: the device disappeared. The port is closed.")
-                                     .arg(rig.devices.comPath(1));
+        const QString lossLine =
+            QStringLiteral("\r\nCOM1 (%1) stopped working: the device disappeared. The port is closed.")
+                .arg(rig.devices.comPath(1));
         QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(lossLine), 10000);
         QVERIFY(rig.form->logText().contains(QStringLiteral("\r\nset settings")));
         QVERIFY(!rig.form->logText().contains(QStringLiteral("Restarting...")));
