@@ -7,10 +7,45 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 using namespace protocol;
 
 namespace {
+
+// A plain reader of the one IPv4 form an operator means, on UTF-8 bytes: spaces trimmed,
+// then four dot-separated decimal numbers 0 to 255, none with a leading zero but 0 itself.
+std::optional<QByteArray> PlainDottedQuad(const char *data, size_t size)
+{
+    std::string text(data, size);
+    while (!text.empty() && text.front() == ' ')
+        text.erase(text.begin());
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    QByteArray octets;
+    size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (at >= text.size() || text[at] != '.')
+                return std::nullopt;
+            ++at;
+        }
+        const size_t begin = at;
+        int value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - begin < 4) {
+            value = value * 10 + (text[at] - '0');
+            ++at;
+        }
+        const size_t digits = at - begin;
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[begin] == '0'))
+            return std::nullopt;
+        octets.append(char(value));
+    }
+    if (at != text.size())
+        return std::nullopt;
+    return octets;
+}
 
 void CheckFrame(const FrameOrRefusal &result, const QByteArray &commandWord, qsizetype payloadSize)
 {
@@ -34,6 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data),
                                            static_cast<qsizetype>(size));
+
+    // The address encoder accepts exactly the plain reader's texts, with the same bytes.
+    const std::optional<QByteArray> address = IpToLong(text);
+    // The same text as the encoder sees it (decoding drops a leading byte-order mark).
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<QByteArray> plain = PlainDottedQuad(utf8.constData(), size_t(utf8.size()));
+    FUZZ_CHECK(address.has_value() == plain.has_value());
+    if (address)
+        FUZZ_CHECK(*address == *plain);
+    FUZZ_CHECK(ConverterIpFrame(text).refused() == !plain.has_value());
 
     CheckFrame(ConverterIpFrame(text), "SETLIP", 4);
     CheckFrame(GatewayFrame(text), "SETGATE", 4);

@@ -19,8 +19,8 @@ struct FrameOrRefusal {
 // 0 when there is none. Empty when the number lies outside the signed 32-bit range.
 std::optional<qint32> NumberOfText(const QString &text);
 
-// inet_addr of the trimmed text: four bytes in written order, or empty when it is rejected
-// (the all-ones address written as such is accepted).
+// The trimmed text as four dot-separated decimal octets (0 to 255, no leading zeros): four
+// bytes in written order, as inet_addr gives them; empty for any other text.
 std::optional<QByteArray> IpToLong(const QString &text);
 
 // Trimmed text split at every '-', each part one hexadecimal byte: six bytes, missing parts

@@ -1,5 +1,6 @@
 #include "serial/MSComm.h"
 
+#include "serial/DeviceLoss.h"
 #include "serial/LineSettings.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortMap.h"
@@ -28,10 +29,13 @@ struct MSComm::Private {
     int rThreshold = 0;
     int commEvent = 0;
     QString lastOpenError;
+    // The node that was opened (links followed), to see whether it is still there.
+    QString openedPath;
     // Set while Input or InBufferCount pull bytes from the system, which may raise readyRead.
     bool collecting = false;
     bool onCommQueued = false;
     // The device went away; the close is pending or done, and it has been reported.
+    // PortOpen() is false from this moment.
     bool lost = false;
     // Counts opens, so that a close queued for a lost device never hits a later open.
     int openGeneration = 0;
@@ -67,7 +71,7 @@ int MSComm::CommPort() const
 
 void MSComm::setCommPort(int port)
 {
-    if (d->port->isOpen())
+    if (PortOpen())
         return;
     d->commPort = port;
 }
@@ -84,7 +88,7 @@ bool MSComm::setSettings(const QString &settings)
         return false;
     d->settings = settings;
     d->line = *line;
-    if (d->port->isOpen()) {
+    if (PortOpen()) {
         // Some drivers (pseudo-terminals) refuse a parity change on an open port; the next
         // open applies it anyway.
         d->port->setBaudRate(d->line.baudRate);
@@ -106,17 +110,21 @@ void MSComm::setRThreshold(int bytes) { d->rThreshold = bytes; }
 
 bool MSComm::PortOpen() const
 {
-    return d->port->isOpen();
+    return d->port->isOpen() && !d->lost;
 }
 
 void MSComm::setPortOpen(bool open)
 {
-    if (open == d->port->isOpen())
-        return;
     if (!open) {
-        d->port->close();
+        if (d->port->isOpen())
+            d->port->close();
         return;
     }
+    if (PortOpen())
+        return;
+    // A lost device's port whose queued close has not run yet.
+    if (d->port->isOpen())
+        d->port->close();
     openPort();
 }
 
@@ -155,6 +163,7 @@ void MSComm::openPort()
     // Qt keeps whatever the device sent before we opened it.
     port.clear();
     ++d->openGeneration;
+    d->openedPath = resolved;
     d->lost = false;
     d->lastOpenError.clear();
 }
@@ -168,32 +177,47 @@ void MSComm::failOpen(const QString &path, const OpenFailure &failure)
 void MSComm::Output(const QByteArray &bytes)
 {
     QSerialPort &port = *d->port;
-    if (!port.isOpen() || d->lost || bytes.isEmpty())
+    if (!PortOpen() || bytes.isEmpty())
         return;
     port.write(bytes);
     // QSerialPort writes only when the event loop runs, but callers sleep between frames:
     // hand the bytes to the system now, so each frame leaves when it is sent.
     const QDeadlineTimer deadline(OutputHandOverMs);
     d->collecting = true;
-    while (port.isOpen() && !d->lost && port.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!port.waitForBytesWritten(int(deadline.remainingTime())))
+    while (PortOpen() && port.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        // A failure of a device that is still there has been cleared by then: keep writing.
+        if (!port.waitForBytesWritten(int(deadline.remainingTime())) && port.error() == QSerialPort::TimeoutError)
             break;
     }
     d->collecting = false;
+    // A device that went away is known before the caller's next frame.
+    if (!checkDevice())
+        return;
     // Bytes read while writing raised no event; let the receiver know.
     if (port.bytesAvailable() > 0)
         queueOnComm();
 }
 
+bool MSComm::checkDevice()
+{
+    if (!PortOpen())
+        return false;
+    if (const auto reason = DeviceLossReason(ProbeDevice(int(d->port->handle()), d->openedPath))) {
+        reportLoss(*reason);
+        return false;
+    }
+    return true;
+}
+
 void MSComm::collectWaitingBytes()
 {
     QSerialPort &port = *d->port;
-    if (!port.isOpen() || d->lost)
+    if (!PortOpen())
         return;
     // readyRead is not raised again for bytes that arrived while the event thread slept or sat
     // inside OnComm; they are still in the system's buffer. Each wait reads one chunk.
     d->collecting = true;
-    while (!d->lost && port.isOpen() && port.waitForReadyRead(0)) {
+    while (PortOpen() && port.waitForReadyRead(0)) {
     }
     d->collecting = false;
 }
@@ -201,13 +225,13 @@ void MSComm::collectWaitingBytes()
 int MSComm::InBufferCount()
 {
     collectWaitingBytes();
-    return d->port->isOpen() ? int(d->port->bytesAvailable()) : 0;
+    return PortOpen() ? int(d->port->bytesAvailable()) : 0;
 }
 
 QByteArray MSComm::Input()
 {
     collectWaitingBytes();
-    if (!d->port->isOpen())
+    if (!PortOpen())
         return {};
     if (d->inputLen > 0)
         return d->port->read(d->inputLen);
@@ -232,7 +256,7 @@ void MSComm::queueOnComm()
 void MSComm::raiseOnComm()
 {
     d->onCommQueued = false;
-    if (!d->port->isOpen() || d->rThreshold <= 0)
+    if (!PortOpen() || d->rThreshold <= 0)
         return;
     if (d->port->bytesAvailable() < d->rThreshold)
         return;
@@ -245,14 +269,28 @@ void MSComm::deviceError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ReadError && error != QSerialPort::WriteError
         && error != QSerialPort::ResourceError)
         return;
-    if (!d->port->isOpen() || d->lost)
+    if (!PortOpen())
         return;
+    // The error code and its errno say little: a read that found nothing because another read
+    // took the bytes first comes back as a ReadError too. The descriptor tells.
+    QSerialPort &port = *d->port;
+    if (const auto reason = DeviceLossReason(ProbeDevice(int(port.handle()), d->openedPath))) {
+        reportLoss(*reason);
+        return;
+    }
+    port.clearError();
+    // Qt switches its read notifier off after a ResourceError; this switches it on again.
+    port.setReadBufferSize(0);
+}
+
+void MSComm::reportLoss(const QString &what)
+{
     d->lost = true;
     const QString reason = QStringLiteral("COM%1 (%2) stopped working: %3. The port is closed.")
                                .arg(d->commPort)
-                               .arg(devicePath(), d->port->errorString());
+                               .arg(devicePath(), what);
     // Qt 6.4 keeps raising the error hundreds of thousands of times a second while the port
-    // stays open. Close from the event loop: this runs inside QSerialPort's own notifier.
+    // stays open. Close from the event loop: this may run inside QSerialPort's own notifier.
     QMetaObject::invokeMethod(
         this,
         [this, reason, generation = d->openGeneration] {

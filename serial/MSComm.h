@@ -21,7 +21,11 @@ struct OpenFailure;
 //   that arrived while the event thread slept. Input returns them all and leaves none.
 // - OnComm is raised on the event thread from the event loop, never from inside Input or
 //   Output, and only while bytes wait; CommEvent() is 2 (comEvReceive) for received data.
-// - A device that goes away (read, write or resource error) closes the port and raises
+// - A failed read or write of a device that is still there (a readiness that another read
+//   consumed, an errno left over) is cleared: nothing is closed or reported.
+// - A device that goes away (its descriptor hung up or failed, its node vanished), found on a
+//   failed read or write, after each Output or by checkDevice(), makes PortOpen() false at
+//   once; the port is closed from the event loop, which raises
 //   portLost() once with a reason.
 // - Buffer sizes bound what is read at once; nothing received is ever dropped.
 class MSComm : public QObject
@@ -62,6 +66,9 @@ public:
     QString lastOpenError() const;
     // The device path the port number maps to (links not followed).
     QString devicePath() const;
+    // Looks at the open device now. One that has gone is handled as on a failed read (PortOpen()
+    // false, closed and reported once). False when the port is not open.
+    bool checkDevice();
 
 signals:
     void OnComm();
@@ -75,6 +82,7 @@ private:
     void queueOnComm();
     void raiseOnComm();
     void deviceError(QSerialPort::SerialPortError error);
+    void reportLoss(const QString &what);
 
     struct Private;
     Private *d;

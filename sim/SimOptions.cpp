@@ -45,12 +45,13 @@ bool ParseSimOptions(const QStringList &arguments, SimOptions &options, QString 
     const QCommandLineOption replyDelay = valued("reply-delay-ms", "Wait before each reply, in milliseconds (0).", "MS");
     const QCommandLineOption pieces = valued("reply-pieces", "Send each reply in N pieces (1).", "N");
     const QCommandLineOption piecePause = valued("piece-pause-ms", "Pause between the pieces of a reply (0).", "MS");
+    const QCommandLineOption pace = valued("pace-ms", "Replies leave at the line's rate and reach the host in pieces every MS milliseconds, as a USB adapter passes them on (16); 1 gives single bytes about every millisecond, as a built-in port; 0 sends at once.", "MS");
     const QCommandLineOption okInReport(QStringLiteral("ok-in-report"), QStringLiteral("Put a line with \"OK\" inside the configuration report."));
     const QCommandLineOption mute(QStringLiteral("mute"), QStringLiteral("Never answer (commands still take effect)."));
     const QCommandLineOption garbage(QStringLiteral("garbage"), QStringLiteral("Answer a host at the wrong speed or parity with garbage bytes."));
     parser.addOptions({helpOption, link, frames, reportDir, ip, gateway, mask, mac, localPort, protocol, speed, parity,
                        resetTime, serverIp, serverPort, clientMode, restartMs, neverRestarts, replyDelay, pieces,
-                       piecePause, okInReport, mute, garbage});
+                       piecePause, pace, okInReport, mute, garbage});
 
     error.clear();
     help.clear();
@@ -99,7 +100,8 @@ bool ParseSimOptions(const QStringList &arguments, SimOptions &options, QString 
         || !address(serverIp, state.serverIp) || !port(localPort, state.localPort)
         || !port(resetTime, state.resetMinutes) || !port(serverPort, state.serverPort)
         || !number(restartMs, 0, 3600000, options.restartMs) || !number(replyDelay, 0, 3600000, options.replyDelayMs)
-        || !number(pieces, 1, 1000, options.replyPieces) || !number(piecePause, 0, 3600000, options.piecePauseMs))
+        || !number(pieces, 1, 1000, options.replyPieces) || !number(piecePause, 0, 3600000, options.piecePauseMs)
+        || !number(pace, 0, 1000, options.paceMs))
         return false;
     if (parser.isSet(mac)) {
         const auto parsed = ParseMac(parser.value(mac));

@@ -17,6 +17,7 @@ struct SimOptions
     int replyDelayMs = 0;
     int replyPieces = 1;
     int piecePauseMs = 0;
+    int paceMs = 16;
     bool okInReport = false;
     bool mute = false;
     bool garbageOnMismatch = false;

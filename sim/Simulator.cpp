@@ -31,6 +31,7 @@ Simulator::Simulator(const SimOptions &options, QObject *parent)
 {
     restartTimer_.setSingleShot(true);
     connect(&restartTimer_, &QTimer::timeout, this, &Simulator::finishRestart);
+    line_.setPaceMs(options.paceMs);
     pieceTimer_.setSingleShot(true);
     pieceTimer_.setTimerType(Qt::PreciseTimer);
     connect(&pieceTimer_, &QTimer::timeout, this, &Simulator::sendNextPiece);
@@ -81,6 +82,7 @@ bool Simulator::start()
         linked_ = true;
     }
 
+    line_.setDescriptor(pty_.masterFd());
     readable_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Read, this);
     connect(readable_, &QSocketNotifier::activated, this, &Simulator::readHost);
     return true;
@@ -176,14 +178,9 @@ void Simulator::sendNextPiece()
 {
     if (outgoing_.isEmpty())
         return;
-    const QByteArray bytes = outgoing_.dequeue().bytes;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(pty_.masterFd(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            break; // the host's input queue is full (port closed and nobody reads): drop the rest
-        done += n;
-    }
+    // Start, eight data bits, the parity bit when there is one, one stop bit.
+    const int bitsPerByte = state_.activeParityIndex == 0 ? 10 : 11;
+    line_.send(outgoing_.dequeue().bytes, SpeedList[size_t(state_.activeSpeedIndex)], bitsPerByte);
     if (!outgoing_.isEmpty())
         pieceTimer_.start(outgoing_.head().delayMs);
 }
@@ -194,6 +191,7 @@ void Simulator::beginRestart()
     restarting_ = true;
     outgoing_.clear();
     pieceTimer_.stop();
+    line_.clear();
     if (!options_.neverRestarts)
         restartTimer_.start(options_.restartMs);
 }

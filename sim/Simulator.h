@@ -3,6 +3,7 @@
 #include "ConverterState.h"
 #include "FrameLog.h"
 #include "FrameParser.h"
+#include "PacedLine.h"
 #include "PtyDevice.h"
 #include "SimOptions.h"
 
@@ -51,6 +52,7 @@ private:
     };
     QQueue<Piece> outgoing_;
     QTimer pieceTimer_;
+    PacedLine line_;
     bool linked_ = false;
     QString reportDir_;
     QString error_;

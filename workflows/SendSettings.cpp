@@ -15,13 +15,16 @@
 #include <functional>
 
 namespace {
-// Runs one sender and pauses. False when the device has gone away meanwhile: the rest of
-// the frames would go nowhere, and the window has been returned to Connect already.
+// Runs one sender and pauses. False when the device has gone away: the rest of the frames,
+// RESET and its restart wait would go nowhere. The loss is reported from the event loop.
 bool SendAndPause(Form1 &form, const std::function<void()> &send)
 {
     send();
+    if (!form.MSComm1->PortOpen())
+        return false;
     SleepEventThread(pauseAfterFrameMs);
-    return form.MSComm1->PortOpen();
+    // A device pulled during the pause, before the next frame or RESET is announced.
+    return form.MSComm1->checkDevice();
 }
 } // namespace
 

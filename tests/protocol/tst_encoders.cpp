@@ -156,6 +156,22 @@ void EncodersTest::ipv4Text_data()
     QTest::newRow("all ones written out") << "255.255.255.255" << QByteArray::fromHex("ffffffff");
     QTest::newRow("all ones with spaces") << " 255.255.255.255 " << QByteArray::fromHex("ffffffff");
     QTest::newRow("all ones in another form") << "0xff.0xff.0xff.0xff" << QByteArray();
+    QTest::newRow("zero octets written as 0") << "10.0.0.0" << QByteArray::fromHex("0a000000");
+    // Forms that inet_addr reads as another address than the one typed.
+    QTest::newRow("shorthand 10.1 (10.0.0.1)") << "10.1" << QByteArray();
+    QTest::newRow("three parts (10.0.0.1)") << "10.0.1" << QByteArray();
+    QTest::newRow("one number (10.0.0.1)") << "167772161" << QByteArray();
+    QTest::newRow("hexadecimal octet") << "0x0a.0.0.1" << QByteArray();
+    QTest::newRow("zero-padded octets (octal 192.168.1.8)") << "192.168.001.010" << QByteArray();
+    QTest::newRow("zero-padded 00") << "10.00.0.1" << QByteArray();
+    // And forms that are not addresses at all.
+    QTest::newRow("five parts") << "1.2.3.4.5" << QByteArray();
+    QTest::newRow("empty part") << "10..0.1" << QByteArray();
+    QTest::newRow("trailing dot") << "10.0.0.1." << QByteArray();
+    QTest::newRow("sign") << "+10.0.0.1" << QByteArray();
+    QTest::newRow("space inside") << "10. 0.0.1" << QByteArray();
+    QTest::newRow("tab before, only spaces are trimmed") << "\t10.0.0.1" << QByteArray();
+    QTest::newRow("four digits") << "10.0.0.0001" << QByteArray();
     QTest::newRow("octet over 255") << "192.168.1.256" << QByteArray();
     QTest::newRow("trailing letter") << "192.168.1.3x" << QByteArray();
     QTest::newRow("non-Latin-1 character") << QString::fromUtf8("192.168.1.\u0661") << QByteArray();
@@ -217,6 +233,10 @@ void EncodersTest::checks_data()
         << ServerIpFrame("10.1.2.300") << QByteArray() << "Enter the correct server IP";
     QTest::newRow("converter IP empty")
         << ConverterIpFrame("") << QByteArray() << "Enter the correct converter IP";
+    QTest::newRow("converter IP zero-padded")
+        << ConverterIpFrame("192.168.001.010") << QByteArray() << "Enter the correct converter IP";
+    QTest::newRow("gateway shorthand")
+        << GatewayFrame("10.1") << QByteArray() << "Enter the correct gateway";
     QTest::newRow("gateway typo")
         << GatewayFrame("192.168.1,1") << QByteArray() << "Enter the correct gateway";
     QTest::newRow("subnet mask octet over 255")

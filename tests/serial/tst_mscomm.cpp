@@ -1,15 +1,19 @@
+#include "serial/DeviceLoss.h"
 #include "serial/HostLink.h"
 #include "serial/MSComm.h"
 
 #include "DeviceDir.h"
 #include "PtyPair.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
+#include <poll.h>
 #include <thread>
 
 namespace {
@@ -52,6 +56,11 @@ private slots:
     void largeBurstArrivesWholeAndInOrder();
     void outputWritesExactBytes();
     void vanishedDeviceClosesPortOnce();
+    void lossDuringOutputIsKnownWhenOutputReturns();
+    void lossIsToldFromTheDescriptor_data();
+    void lossIsToldFromTheDescriptor();
+    void staleReadinessKeepsThePortOpen_data();
+    void staleReadinessKeepsThePortOpen();
 };
 
 void TestMSComm::openHostLinkReopensWithNewSettings_data()
@@ -200,12 +209,125 @@ void TestMSComm::vanishedDeviceClosesPortOnce()
     const qint64 cpuSpent = ProcessCpuMs() - cpuBefore;
     QVERIFY2(cpuSpent < 500, qPrintable(QString("%1 ms of processor time in 1 s").arg(cpuSpent)));
     QCOMPARE(lost.count(), 1);
-    QVERIFY(lost.at(0).at(0).toString().contains("COM3"));
+    QCOMPARE(lost.at(0).at(0).toString(),
+             QStringLiteral("COM3 (%1) stopped working: the device disappeared. The port is closed.").arg(dir.comPath(3)));
 
     // Nothing to write to, nothing to read, no second report.
     comm.Output("x");
     QCOMPARE(comm.Input(), QByteArray());
     QCOMPARE(lost.count(), 1);
+}
+
+// Send checks PortOpen() between frames without running the event loop: the loss must be
+// known when Output returns, and reported once the loop runs.
+void TestMSComm::lossDuringOutputIsKnownWhenOutputReturns()
+{
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty));
+    QSignalSpy lost(&comm, &MSComm::portLost);
+    QVERIFY(lost.isValid());
+
+    pty.closeMaster();
+    comm.Output("SETMAC");
+    QVERIFY(!comm.PortOpen());
+    QVERIFY(!comm.checkDevice());
+    comm.Output("COMBTL");
+    QCOMPARE(lost.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QVERIFY(lost.at(0).at(0).toString().endsWith("stopped working: the device disappeared. The port is closed."));
+    QTest::qWait(200);
+    QCOMPARE(lost.count(), 1);
+}
+
+void TestMSComm::lossIsToldFromTheDescriptor_data()
+{
+    QTest::addColumn<bool>("nodeExists");
+    QTest::addColumn<int>("pollEvents");
+    QTest::addColumn<int>("queryErrno");
+    QTest::addColumn<QString>("reason"); // empty: the device is still there
+
+    const QString gone = "the device disappeared";
+    const QString failed = "the device failed (input/output error)";
+    QTest::newRow("quiet line, stale readiness") << true << 0 << 0 << QString();
+    QTest::newRow("bytes waiting") << true << int(POLLIN) << 0 << QString();
+    QTest::newRow("pty whose other side closed") << true << int(POLLIN | POLLERR | POLLHUP) << int(EIO) << gone;
+    QTest::newRow("hang-up alone") << true << int(POLLHUP) << 0 << gone;
+    QTest::newRow("descriptor no longer valid") << true << int(POLLNVAL) << int(EBADF) << gone;
+    QTest::newRow("node removed") << false << 0 << 0 << gone;
+    QTest::newRow("query says no device") << true << 0 << int(ENODEV) << gone;
+    QTest::newRow("query says no such device or address") << true << 0 << int(ENXIO) << gone;
+    QTest::newRow("error on the descriptor") << true << int(POLLERR) << 0 << failed;
+    QTest::newRow("query fails with EIO") << true << 0 << int(EIO) << failed;
+    QTest::newRow("query refused, not a tty matter") << true << 0 << int(ENOTTY) << QString();
+}
+
+void TestMSComm::lossIsToldFromTheDescriptor()
+{
+    QFETCH(bool, nodeExists);
+    QFETCH(int, pollEvents);
+    QFETCH(int, queryErrno);
+    QFETCH(QString, reason);
+    const std::optional<QString> loss = DeviceLossReason({nodeExists, short(pollEvents), queryErrno});
+    QCOMPARE(loss.value_or(QString()), reason);
+}
+
+// The event loop's poll saw bytes, then a receive handler took them through Input before the
+// port's own read notifier ran: that notifier reads 0 bytes, which Qt 6.4 reports as a
+// ReadError with whatever errno was left over. The device is fine and must stay open.
+void TestMSComm::staleReadinessKeepsThePortOpen_data()
+{
+    QTest::addColumn<int>("leftoverErrno");
+    QTest::newRow("ENOTTY left over, as seen") << ENOTTY;
+    QTest::newRow("ENOENT left over, as seen") << ENOENT;
+    // Qt files EAGAIN under ResourceError and switches its read notifier off.
+    QTest::newRow("EAGAIN left over") << EAGAIN;
+    // The errno of a real loss, left over from something else.
+    QTest::newRow("EIO left over") << EIO;
+}
+
+void TestMSComm::staleReadinessKeepsThePortOpen()
+{
+    QFETCH(int, leftoverErrno);
+    // Within one pass, GLib's loop (Qt's default here) polls first and then dispatches posted
+    // calls before socket notifiers: that is what makes the readiness stale on purpose.
+    QVERIFY2(QByteArray(QAbstractEventDispatcher::instance()->metaObject()->className()).contains("Glib"),
+             "this test needs the GLib event dispatcher");
+    DeviceDir dir;
+    PtyPair pty;
+    MSComm comm;
+    QVERIFY(OpenOnPty(comm, dir, pty));
+    QSignalSpy lost(&comm, &MSComm::portLost);
+    QVERIFY(lost.isValid());
+    QByteArray received;
+    connect(&comm, &MSComm::OnComm, this, [&] { received += comm.Input(); });
+
+    QVERIFY(pty.write("first"));
+    // The bytes wait in the line; no event loop has run, so nobody has read them.
+    QVERIFY(pty.waitUntilSlaveReadable(5000));
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            received += comm.Input();
+            errno = leftoverErrno;
+        },
+        Qt::QueuedConnection);
+    // One pass: the poll sees the bytes, the posted call drains them, then the port's read
+    // notifier acts on the readiness it was given.
+    QCoreApplication::processEvents();
+    QCOMPARE(received, QByteArray("first"));
+
+    QTest::qWait(200);
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.value(0).value(0).toString()));
+    QVERIFY(comm.PortOpen());
+    // Later bytes still arrive whole, announced as before.
+    const QByteArray more = Pattern(4096);
+    QVERIFY(pty.write(more));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 5 + more.size(), 10000);
+    QVERIFY(received == "first" + more);
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(comm.PortOpen());
 }
 
 QTEST_GUILESS_MAIN(TestMSComm)

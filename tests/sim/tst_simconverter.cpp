@@ -35,6 +35,8 @@ private slots:
     void hardPeerOptions_data();
     void hardPeerOptions();
     void reportCanCarryOk();
+    void repliesTakeTheirTimeOnTheLine_data();
+    void repliesTakeTheirTimeOnTheLine();
     void stopsOnSignalAndRemovesItsLink();
 };
 
@@ -329,6 +331,44 @@ void TestSimConverter::hardPeerOptions()
     } else {
         QCOMPARE(all, QByteArray());
     }
+}
+
+void TestSimConverter::repliesTakeTheirTimeOnTheLine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSerialPort::Parity>("hostParity");
+    QTest::addColumn<int>("bitsPerByte"); // 0: no pacing, no lower bound
+
+    QTest::newRow("USB adapter pieces, the default") << QStringList{} << QSerialPort::NoParity << 10;
+    QTest::newRow("single bytes, as a built-in port") << QStringList{"--pace-ms", "1"} << QSerialPort::NoParity << 10;
+    QTest::newRow("a parity bit makes 11 bits a byte")
+        << QStringList{"--parity", "Even"} << QSerialPort::EvenParity << 11;
+    QTest::newRow("at once") << QStringList{"--pace-ms", "0"} << QSerialPort::NoParity << 0;
+}
+
+// A reply cannot reach the host before the line has carried it: at 9600 bps the report of
+// about 300 bytes takes about a third of a second. A slow machine only makes it later.
+void TestSimConverter::repliesTakeTheirTimeOnTheLine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QSerialPort::Parity, hostParity);
+    QFETCH(int, bitsPerByte);
+
+    SimConverter sim;
+    QVERIFY2(sim.start(options), qPrintable(sim.errorString()));
+    SimHost host;
+    QVERIFY2(host.open(sim.slavePath(), 9600, hostParity), qPrintable(host.errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    host.send(IpConfig);
+    const QByteArray report = host.readUntil("Reset: 4320\r\n", 10000);
+    const qint64 elapsedMs = clock.elapsed();
+
+    QVERIFY(report.startsWith("IP : 192.168.1.3\r\n"));
+    QVERIFY(report.endsWith("Reset: 4320\r\n"));
+    const qint64 lineMs = report.size() * bitsPerByte * 1000 / 9600;
+    QVERIFY2(elapsedMs >= lineMs, qPrintable(QStringLiteral("%1 bytes in %2 ms, the line needs %3 ms")
+                                                 .arg(report.size()).arg(elapsedMs).arg(lineMs)));
 }
 
 void TestSimConverter::reportCanCarryOk()

@@ -1,12 +1,19 @@
 #include "MessageBoxDouble.h"
 
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 MessageBoxDouble::MessageBoxDouble(int answer)
     : answer_(answer)
 {
     MessageBox::setHandler([this](const QString &text, MessageBox::Buttons buttons, const QString &title) {
         shown_.append({text, buttons, title});
+        if (openMs_ > 0) {
+            QEventLoop modal;
+            QTimer::singleShot(openMs_, &modal, &QEventLoop::quit);
+            modal.exec();
+        }
         return answer_;
     });
 }

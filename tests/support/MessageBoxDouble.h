@@ -19,11 +19,15 @@ public:
     ~MessageBoxDouble();
 
     void setAnswer(int answer) { answer_ = answer; }
+    // Keeps each box open for ms while events run, as a real modal box does until the
+    // operator clicks; 0 (the default) answers at once.
+    void setOpenMs(int ms) { openMs_ = ms; }
     const QList<Shown> &shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
 
 private:
     int answer_;
+    int openMs_ = 0;
     QList<Shown> shown_;
 };

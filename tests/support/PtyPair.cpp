@@ -73,6 +73,18 @@ bool PtyPair::write(const QByteArray &bytes) const
     return done == bytes.size();
 }
 
+bool PtyPair::waitUntilSlaveReadable(int timeoutMs) const
+{
+    // A second descriptor of the slave sees the same input queue without taking from it.
+    const int fd = ::open(slavePath_.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    const bool readable = ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN) != 0;
+    ::close(fd);
+    return readable;
+}
+
 QByteArray PtyPair::readFor(int timeoutMs, int quietMs) const
 {
     QByteArray got;

@@ -28,6 +28,9 @@ public:
     QByteArray readFor(int timeoutMs, int quietMs = 100) const;
     // Reads until at least `count` bytes arrived or timeoutMs passed.
     QByteArray readAtLeast(int count, int timeoutMs) const;
+    // Waits until bytes written to the master wait on the slave's side, unread, as a poll of
+    // the slave would see them. Reads nothing. False on time-out.
+    bool waitUntilSlaveReadable(int timeoutMs) const;
 
     // The slave's line settings as the master sees them (speed via termios2, so custom rates
     // show). Parity enable is not visible on a pty; PARODD is.

@@ -25,8 +25,9 @@ struct SimFrame
 // Runs vx3915-sim (path in $VX3915_SIM, set by vx3915_add_test) on its own pseudo-terminal
 // for one test, and reads back the frames it received. Options are the simulator's own
 // (vx3915-sim --help): --speed 57600 --parity Even, --reply-delay-ms, --reply-pieces,
-// --piece-pause-ms, --ok-in-report, --mute, --restart-ms, --never-restart, --garbage, and the
-// converter's settings (--ip ... --client-mode).
+// --piece-pause-ms, --pace-ms, --ok-in-report, --mute, --restart-ms, --never-restart, --garbage,
+// and the converter's settings (--ip ... --client-mode). Replies leave at the line's rate in
+// pieces every 16 ms unless --pace-ms says otherwise (0: at once).
 //
 // What the utility's process needs so that the simulator tells Even from None (for an
 // in-process test that is the test executable's environment, set in CTest):
@@ -55,6 +56,8 @@ public:
     // Ends the simulator with SIGTERM and waits for it; nothing happens when it is not running.
     void stop();
     bool isRunning() const;
+    // The simulator's process, for a test that pulls the device from another thread.
+    qint64 processId() const { return process_.processId(); }
 
     QString slavePath() const { return slavePath_; }
     // Why start() failed, with what the simulator said on its error output.

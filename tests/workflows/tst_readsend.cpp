@@ -62,11 +62,13 @@ private slots:
         QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.9.8.7"));
     }
 
-    // A report that carries "OK" is dropped whole: Read then changes nothing.
+    // A report that carries "OK" is dropped whole: Read then changes nothing. Not paced: the
+    // report must reach the receive handler as one chunk; on a paced line its first lines come
+    // in a chunk of their own, without the "OK", and are kept.
     void reportWithOkIsDropped()
     {
         WindowRig rig;
-        QVERIFY(rig.start({"--ip", "10.1.2.3", "--ok-in-report"}));
+        QVERIFY(rig.start({"--pace-ms", "0", "--ip", "10.1.2.3", "--ok-in-report"}));
         rig.clickConnect();
         rig.form->cmdRead->click();
         QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("\r\nno answer to Read.")), 10000);
