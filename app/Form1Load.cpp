@@ -4,6 +4,7 @@
 #include "app/PortDiscovery.h"
 #include "protocol/CodeTables.h"
 #include "protocol/FactorySettings.h"
+#include "workflows/Timings.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -30,9 +31,9 @@ void DisableTimer(QTimer *timer, int intervalMs)
 void Form1::Load()
 {
     connected = false;
-    DisableTimer(Timer1, 500);
-    DisableTimer(Timer4, 200);
-    DisableTimer(Timer5, 10);
+    DisableTimer(Timer1, handshakeTimeoutMs);
+    DisableTimer(Timer4, restartTickMs);
+    DisableTimer(Timer5, readTickMs);
     const protocol::FactorySettings &factory = protocol::factorySettings;
     FillList(JiaoYan, protocol::parityTable, factory.parity);
     txtRev->setText(QString());

@@ -4,6 +4,7 @@
 #include "workflows/Handlers.h"
 #include "workflows/ReportFields.h"
 #include "workflows/TimedProgress.h"
+#include "workflows/Timings.h"
 
 #include <QTimer>
 
@@ -30,7 +31,7 @@ QString TrimSpaces(const QString &text)
 
 void Timer5_Timer(Form1 &form)
 {
-    if (!StepTimedWait(form, form.Timer5))
+    if (!StepTimedWait(form, form.Timer5, readTicks))
         return;
     form.reportBuffer = TrimSpaces(form.reportBuffer) + QStringLiteral("\r\n");
     ApplyReportUpdates(form, protocol::ParseReport(form.reportBuffer));

@@ -77,7 +77,7 @@ void cmdSetAll_Click(Form1 &form)
 
 void Timer4_Timer(Form1 &form)
 {
-    if (!StepTimedWait(form, form.Timer4))
+    if (!StepTimedWait(form, form.Timer4, restartTicks))
         return;
     form.EnableConnectControls();
 
