@@ -3,6 +3,7 @@
 #include "serial/MSComm.h"
 #include "workflows/DetectionProgress.h"
 #include "workflows/Handlers.h"
+#include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
@@ -34,7 +35,7 @@ void cmdOpenPort_Click(Form1 &form)
         form.EnableConnectControls();
     }
     if (form.connected)
-        form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
+        ShowConnected(form);
     else
         form.setStatus(QStringLiteral("converter connection fails"));
 }
@@ -100,9 +101,5 @@ void ClosePort(Form1 &form)
     form.MSComm1->setPortOpen(false);
     if (!form.connected)
         return;
-    form.DisableSettingButtons();
-    form.connected = false;
-    form.cmdOpenPort->setText(QStringLiteral("Connect"));
-    form.setStatus(QStringLiteral("disconnected"));
-    form.AppendLog(QStringLiteral("\r\nPort disconnected."));
+    ShowDisconnected(form, QStringLiteral("disconnected"), QStringLiteral("\r\nPort disconnected."));
 }

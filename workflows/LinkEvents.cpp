@@ -1,9 +1,9 @@
 #include "app/Form1.h"
 #include "serial/MSComm.h"
 #include "workflows/Handlers.h"
+#include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
 
-#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -37,12 +37,8 @@ void MSComm1_PortLost(Form1 &form, const QString &reason)
     const bool timedActivity = form.Timer4->isActive() || form.Timer5->isActive();
     form.Timer4->stop();
     form.Timer5->stop();
-    if (form.connected) {
-        form.DisableSettingButtons();
-        form.connected = false;
-        form.cmdOpenPort->setText(QStringLiteral("Connect"));
-        form.setStatus(QStringLiteral("disconnected"));
-    }
+    if (form.connected)
+        ShowDisconnected(form, QStringLiteral("disconnected"));
     if (timedActivity) {
         form.ResetProgress();
         form.EnableConnectControls();

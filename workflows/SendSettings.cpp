@@ -2,6 +2,7 @@
 #include "protocol/CodeTables.h"
 #include "serial/MSComm.h"
 #include "workflows/Handlers.h"
+#include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -88,11 +88,8 @@ void Timer4_Timer(Form1 &form)
     OpenSelectedPort(form);
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
-    if (form.connected) {
-        form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
-    } else {
-        form.DisableSettingButtons();
-        form.cmdOpenPort->setText(QStringLiteral("Connect"));
-        form.setStatus(QStringLiteral("converter connection fails"));
-    }
+    if (form.connected)
+        ShowConnected(form);
+    else
+        ShowDisconnected(form, QStringLiteral("converter connection fails"));
 }
