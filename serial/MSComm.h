@@ -23,7 +23,9 @@ struct OpenFailure;
 //   Output, and only while bytes wait; CommEvent() is 2 (comEvReceive) for received data.
 // - A device that goes away (read, write or resource error) closes the port and raises
 //   portLost() once with a reason.
-// - Buffer sizes bound what is read at once; nothing received is ever dropped.
+// - Nothing received is ever dropped, however much waits. InBufferSize, OutBufferSize and
+//   InputMode are kept for the classic control's interface only: the host link sets them, and
+//   they change nothing (input is always binary, neither side of the port is bounded).
 class MSComm : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,7 @@ public:
     QString Settings() const;
     bool setSettings(const QString &settings);
 
+    // Stored and read back, nothing more (see above).
     int InBufferSize() const;
     void setInBufferSize(int bytes);
     int OutBufferSize() const;
