@@ -1,7 +1,6 @@
 #include "app/FactoryValues.h"
 
 #include "app/Form1.h"
-#include "app/MessageBox.h"
 #include "protocol/FactorySettings.h"
 
 #include <QCheckBox>
@@ -33,14 +32,4 @@ void LoadFactoryValues(Form1 &form)
     form.ServerIP->setText(TextOf(factory.serverIp));
     form.ServerPort->setText(TextOf(factory.serverPort));
     form.EnableServer->setChecked(factory.clientMode);
-}
-
-void cmdRestore_Click(Form1 &form)
-{
-    // The title is the product's own spelling.
-    if (MessageBox::Show(QStringLiteral("Restore Setting?"), MessageBox::OkCancel, QStringLiteral("Resotre"))
-        == MessageBox::Cancel)
-        return;
-    LoadFactoryValues(form);
-    form.AppendLog(QStringLiteral("\r\nSettings Restored. "));
 }

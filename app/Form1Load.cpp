@@ -4,7 +4,6 @@
 #include "app/PortDiscovery.h"
 #include "protocol/CodeTables.h"
 #include "protocol/FactorySettings.h"
-#include "workflows/Timings.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -20,20 +19,15 @@ template <typename Table> void FillList(QComboBox *list, const Table &table, std
     list->setCurrentIndex(list->findText(protocol::TextOf(selected)));
 }
 
-void DisableTimer(QTimer *timer, int intervalMs)
-{
-    timer->stop();
-    timer->setInterval(intervalMs);
-}
-
 } // namespace
 
 void Form1::Load()
 {
     connected = false;
-    DisableTimer(Timer1, handshakeTimeoutMs);
-    DisableTimer(Timer4, restartTickMs);
-    DisableTimer(Timer5, readTickMs);
+    // Their intervals were set with the handlers (app/HandlerWiring.h).
+    Timer1->stop();
+    Timer4->stop();
+    Timer5->stop();
     const protocol::FactorySettings &factory = protocol::factorySettings;
     FillList(JiaoYan, protocol::parityTable, factory.parity);
     txtRev->setText(QString());

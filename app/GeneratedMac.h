@@ -3,11 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-class Form1;
-
 // The MAC text made from a local date and time: yy-MM-dd-HH-mm-ss, 17 characters, decimal
 // digits only.
 QString MacTextFor(const QDateTime &localTime);
-
-// Click handler of cmdMacAddress: the MAC of the current local time replaces mcuMAC's text.
-void cmdMacAddress_Click(Form1 &form);

@@ -1,6 +1,8 @@
 #include "protocol/Encoders.h"
 
 #include "protocol/Frames.h"
+#include "protocol/Ipv4Text.h"
+#include "protocol/MacText.h"
 #include "protocol/NumberText.h"
 #include "protocol/Spaces.h"
 

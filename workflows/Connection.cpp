@@ -1,10 +1,13 @@
+#include "workflows/Connection.h"
+
 #include "app/Form1.h"
 #include "protocol/Frames.h"
 #include "serial/MSComm.h"
 #include "workflows/DetectionProgress.h"
-#include "workflows/Handlers.h"
+#include "workflows/HostPort.h"
 #include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
+#include "workflows/Senders.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 

@@ -1,7 +1,8 @@
+#include "workflows/HostPort.h"
+
 #include "app/Form1.h"
 #include "protocol/CodeTables.h"
 #include "serial/HostLink.h"
-#include "workflows/Handlers.h"
 
 #include <QComboBox>
 

@@ -1,27 +1,10 @@
+#include "workflows/LinkEvents.h"
+
 #include "app/Form1.h"
-#include "serial/MSComm.h"
-#include "workflows/Handlers.h"
 #include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
 
 #include <QTimer>
-
-namespace {
-bool openFailureReported = false;
-}
-
-void BeginOpenFailureReporting()
-{
-    openFailureReported = false;
-}
-
-void ReportOpenFailure(Form1 &form, const QString &reason)
-{
-    if (openFailureReported)
-        return;
-    openFailureReported = true;
-    form.AppendLog(QStringLiteral("\r\n") + reason);
-}
 
 void MSComm1_OpenFailed(Form1 &form, const QString &reason)
 {

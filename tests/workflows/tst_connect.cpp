@@ -1,6 +1,6 @@
 #include "WindowRig.h"
 
-#include "workflows/Handlers.h"
+#include "workflows/HostPort.h"
 
 // Connect at the default, disconnect, port choices and a device that goes away.
 class ConnectTest : public QObject
