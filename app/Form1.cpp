@@ -1,13 +1,11 @@
 #include "app/Form1.h"
 
-#include "app/FactoryValues.h"
 #include "app/FormLayout.h"
-#include "app/GeneratedMac.h"
+#include "app/HandlerWiring.h"
 #include "app/LogPane.h"
 #include "app/ProgramEnd.h"
 #include "app/Twips.h"
 #include "serial/MSComm.h"
-#include "workflows/Handlers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,28 +43,10 @@ Form1::Form1(QWidget *parent)
     BuildProgressAndControls(*this);
     BuildLogGroup(*this);
     BuildHiddenControls(*this);
-    ConnectHandlers();
+    ConnectHandlers(*this);
 }
 
 Form1::~Form1() = default;
-
-void Form1::ConnectHandlers()
-{
-    connect(cmdOpenPort, &QPushButton::clicked, this, [this] { cmdOpenPort_Click(*this); });
-    connect(com, &QComboBox::activated, this, [this] { com_Click(*this); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(*this); });
-    connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(*this); });
-    connect(Timer5, &QTimer::timeout, this, [this] { Timer5_Timer(*this); });
-    connect(cmdRead, &QPushButton::clicked, this, [this] { cmdRead_Click(*this); });
-    connect(cmdSetAll, &QPushButton::clicked, this, [this] { cmdSetAll_Click(*this); });
-    connect(cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(*this); });
-    connect(cmdMacAddress, &QPushButton::clicked, this, [this] { cmdMacAddress_Click(*this); });
-    connect(cmdClearText, &QPushButton::clicked, this, [this] { ClearLog(); });
-    connect(MSComm1, &MSComm::OnComm, this, [this] { MSComm1_OnComm(*this); });
-    connect(MSComm1, &MSComm::portLost, this, [this](const QString &reason) { MSComm1_PortLost(*this, reason); });
-    connect(MSComm1, &MSComm::openFailed, this,
-            [this](const QString &reason) { MSComm1_OpenFailed(*this, reason); });
-}
 
 void Form1::Show()
 {

@@ -27,7 +27,8 @@ public:
 
     // Start-up procedure: runs the load handler once, then shows the window centred.
     void Show();
-    // Load handler: the fourteen start-up steps, in order. Processes no events.
+    // Load handler: the start-up steps, in order; the timers' intervals were set with the
+    // handlers at construction. Processes no events.
     void Load();
 
     // Window-level state.
@@ -124,6 +125,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void ConnectHandlers();
     bool loaded_ = false;
 };

@@ -1,10 +1,5 @@
 #include "app/GeneratedMac.h"
 
-#include "app/Clock.h"
-#include "app/Form1.h"
-
-#include <QLineEdit>
-
 QString MacTextFor(const QDateTime &localTime)
 {
     // Four-digit year first, then the century digits dropped.
@@ -15,9 +10,4 @@ QString MacTextFor(const QDateTime &localTime)
     if (lastYearDigit % 2 != 0)
         mac[1] = QChar(u'0' + lastYearDigit - 1);
     return mac;
-}
-
-void cmdMacAddress_Click(Form1 &form)
-{
-    form.mcuMAC->setText(MacTextFor(CurrentLocalTime()));
 }

@@ -3,12 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-class Form1;
-
 // The MAC text made from a local date and time: yy-MM-dd-HH-mm-ss, 17 characters, decimal
 // digits only, with the last digit of the year made even so that the address is a unicast
 // one (2025 gives 24).
 QString MacTextFor(const QDateTime &localTime);
-
-// Click handler of cmdMacAddress: the MAC of the current local time replaces mcuMAC's text.
-void cmdMacAddress_Click(Form1 &form);

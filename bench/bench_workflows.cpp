@@ -23,13 +23,15 @@
 //
 // The processor time (user + system, this whole process) shows that waits block: a detection
 // that finds nothing lasts about 36 s and should cost a small fraction of that.
-#include "WindowRig.h"
+#include "BenchRig.h"
 
 #include "protocol/Frames.h"
+#include "workflows/Timings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -38,12 +40,9 @@
 
 namespace {
 
-constexpr double settleAfterOpenMs = 800;
-constexpr double handshakeTimerMs = 500;
-constexpr double receivePauseMs = 300;
-constexpr double readTicksMs = 100 * 10;
-constexpr double frameSendPauseMs = 100;
-constexpr double restartTicksMs = 100 * 200;
+// The product's own waits.
+constexpr double readWaitMs = double(readTicks) * readTickMs;
+constexpr double restartWaitMs = double(restartTicks) * restartTickMs;
 
 // "connect ok", and the simulator's acknowledgement of a setting: "<COMMAND> OK" CR LF.
 constexpr qsizetype connectOkBytes = 10;
@@ -115,13 +114,13 @@ void Measure(Row &row, const std::function<void()> &run)
 Row ConnectAtDefault()
 {
     Row row("connect, 9600 None");
-    WindowRig rig;
+    BenchRig rig;
     if (!rig.start())
         return Failed(row, "simulator did not start");
     Measure(row, [&] { rig.clickConnect(); });
     if (!rig.form->connected)
         row.failure = "not connected";
-    row.waitsMs = settleAfterOpenMs + receivePauseMs;
+    row.waitsMs = settleAfterOpenMs + gatherReplyMs;
     for (const SimFrame &frame : rig.sim.frames())
         row.lineMs += FrameLineMs(frame);
     row.lineMs += LineMs(connectOkBytes, 9600, "None");
@@ -131,7 +130,7 @@ Row ConnectAtDefault()
 Row DetectAt57600Even()
 {
     Row row("detect, ends at 57600 Even");
-    WindowRig rig;
+    BenchRig rig;
     if (!rig.start({"--speed", "57600", "--parity", "Even"}))
         return Failed(row, "simulator did not start");
     Measure(row, [&] { rig.clickConnect(); });
@@ -140,7 +139,7 @@ Row DetectAt57600Even()
     const QList<SimFrame> frames = rig.sim.frames();
     if (frames.size() != 24)
         row.failure = QStringLiteral("%1 tries instead of 24").arg(frames.size());
-    row.waitsMs = 23 * (settleAfterOpenMs + handshakeTimerMs) + settleAfterOpenMs + receivePauseMs;
+    row.waitsMs = 23 * (settleAfterOpenMs + handshakeTimeoutMs) + settleAfterOpenMs + gatherReplyMs;
     for (const SimFrame &frame : frames)
         row.lineMs += FrameLineMs(frame);
     row.lineMs += LineMs(connectOkBytes, 57600, "Even");
@@ -150,7 +149,7 @@ Row DetectAt57600Even()
 Row ReadReport()
 {
     Row row("read (IPCONFIG + report)");
-    WindowRig rig;
+    BenchRig rig;
     if (!rig.start())
         return Failed(row, "simulator did not start");
     rig.clickConnect();
@@ -166,7 +165,7 @@ Row ReadReport()
     const qsizetype reportBytes = rig.form->reportBuffer.size() - 2;
     if (!finished || reportBytes <= 0)
         row.failure = "no report";
-    row.waitsMs = readTicksMs + receivePauseMs;
+    row.waitsMs = readWaitMs + gatherReplyMs;
     const QList<SimFrame> frames = rig.sim.frames();
     for (qsizetype i = 1; i < frames.size(); ++i)
         row.lineMs += FrameLineMs(frames.at(i));
@@ -177,7 +176,7 @@ Row ReadReport()
 Row SendThroughRestart()
 {
     Row row("send + restart wait");
-    WindowRig rig;
+    BenchRig rig;
     if (!rig.start()) // restarts in 3 s, well inside the 20 s wait
         return Failed(row, "simulator did not start");
     rig.clickConnect();
@@ -190,7 +189,7 @@ Row SendThroughRestart()
     });
     if (!finished || rig.form->status() != QLatin1String("connected"))
         row.failure = "no answer after the restart";
-    row.waitsMs = 12 * frameSendPauseMs + restartTicksMs + settleAfterOpenMs + receivePauseMs;
+    row.waitsMs = 12 * pauseAfterFrameMs + restartWaitMs + settleAfterOpenMs + gatherReplyMs;
     const QList<SimFrame> frames = rig.sim.frames();
     if (frames.size() != 15)
         row.failure = QStringLiteral("%1 frames instead of 15").arg(frames.size());
@@ -207,7 +206,7 @@ Row SendThroughRestart()
 Row DetectNothing()
 {
     Row row("detect, no answer (--mute)");
-    WindowRig rig;
+    BenchRig rig;
     if (!rig.start({"--mute"}))
         return Failed(row, "simulator did not start");
     Measure(row, [&] { rig.clickConnect(); });
@@ -216,7 +215,7 @@ Row DetectNothing()
     const QList<SimFrame> frames = rig.sim.frames();
     if (frames.size() != 28)
         row.failure = QStringLiteral("%1 tries instead of 28").arg(frames.size());
-    row.waitsMs = 28 * (settleAfterOpenMs + handshakeTimerMs);
+    row.waitsMs = 28 * (settleAfterOpenMs + handshakeTimeoutMs);
     for (const SimFrame &frame : frames)
         row.lineMs += FrameLineMs(frame);
     return row;

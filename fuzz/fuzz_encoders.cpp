@@ -3,6 +3,7 @@
 
 #include "protocol/Encoders.h"
 #include "protocol/Frames.h"
+#include "protocol/NumberText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "protocol/Encoders.h"
 
 #include "protocol/Frames.h"
+#include "protocol/Ipv4Text.h"
+#include "protocol/MacText.h"
 #include "protocol/NumberText.h"
 #include "protocol/Spaces.h"
 
@@ -57,12 +59,6 @@ FrameOrRefusal CodeFrame(const QByteArray &commandWord, int code, const QString 
     return Frame(commandWord, CodeByte(code));
 }
 
-// The number of a settings text, computed from the trimmed text whatever the checks say.
-qint64 NumberOf(const QString &text)
-{
-    return RoundedLeadingNumber(TrimSpaces(text));
-}
-
 } // namespace
 
 FrameOrRefusal ConverterIpFrame(const QString &text)
@@ -83,10 +79,10 @@ FrameOrRefusal SubnetMaskFrame(const QString &text)
 FrameOrRefusal LocalPortFrame(int index, const QString &text)
 {
     Q_ASSERT_X(index >= 1 && index <= 26, "LocalPortFrame", "index must name a letter A to Z");
-    const qint64 port = NumberOf(text);
-    if (!FitsWord16(port))
+    const std::optional<qint32> port = NumberOfText(text);
+    if (!port || !FitsWord16(*port))
         return Refuse(QStringLiteral("Enter the correct local port number"));
-    return Frame(QByteArray("SETLPORT") + static_cast<char>(64 + index), Word16(port));
+    return Frame(QByteArray("SETLPORT") + static_cast<char>(64 + index), Word16(*port));
 }
 
 FrameOrRefusal ProtocolFrame(int code)
@@ -120,13 +116,15 @@ FrameOrRefusal ParityFrame(int code)
 
 FrameOrRefusal ResetIntervalFrame(const QString &text)
 {
-    const qint64 minutes = NumberOf(text);
+    const std::optional<qint32> minutes = NumberOfText(text);
+    // A number beyond 32 bits has no value, but its sign still tells which message fits.
+    const bool negative = minutes ? *minutes < 0 : RoundedLeadingNumber(TrimSpaces(text)) < 0;
     // Emptiness looks at the text as typed: a text of spaces is not empty and counts as 0.
-    if (text.isEmpty() || minutes < 0)
+    if (text.isEmpty() || negative)
         return Refuse(QStringLiteral("Enter the correct reset interval"));
-    if (minutes > 0xFFFF)
+    if (!minutes || *minutes > 0xFFFF)
         return Refuse(QStringLiteral("Reset interval can not be greater than 65535 minutes"));
-    return Frame("RSTTIME", Word16(minutes));
+    return Frame("RSTTIME", Word16(*minutes));
 }
 
 FrameOrRefusal ServerIpFrame(const QString &text)
@@ -138,10 +136,10 @@ FrameOrRefusal ServerIpFrame(const QString &text)
 
 FrameOrRefusal ServerPortFrame(const QString &text)
 {
-    const qint64 port = NumberOf(text);
-    if (text.isEmpty() || !FitsWord16(port))
+    const std::optional<qint32> port = NumberOfText(text);
+    if (text.isEmpty() || !port || !FitsWord16(*port))
         return Refuse(QStringLiteral("Enter the correct port number"));
-    return Frame("SETSPORTA", Word16(port));
+    return Frame("SETSPORTA", Word16(*port));
 }
 
 FrameOrRefusal ClientModeFrame(int value)

@@ -1,4 +1,5 @@
-#include "protocol/Encoders.h"
+#include "protocol/Ipv4Text.h"
+
 #include "protocol/Spaces.h"
 
 #include <arpa/inet.h>

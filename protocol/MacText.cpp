@@ -1,4 +1,5 @@
-#include "protocol/Encoders.h"
+#include "protocol/MacText.h"
+
 #include "protocol/Spaces.h"
 
 namespace protocol {

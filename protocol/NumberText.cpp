@@ -1,6 +1,5 @@
 #include "protocol/NumberText.h"
 
-#include "protocol/Encoders.h"
 #include "protocol/Spaces.h"
 
 #include <algorithm>

@@ -2,10 +2,28 @@
 # they are missing. Uses sudo when not root.
 
 VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev)
+
+# clang's sanitizer and libFuzzer runtime comes in one package per clang version
+# (libclang-rt-N-dev), and only the one that matches the clang in use works. Chosen here: the
+# version of the installed clang, else the version that Debian's clang package would install
+# (its Depends: clang-N), else the runtime of Debian's default clang.
+clang_runtime_package() {
+    local version
+    version=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1) || true
+    [ -n "$version" ] \
+        || version=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1) \
+        || true
+    if [ -n "$version" ]; then
+        echo "libclang-rt-$version-dev"
+    else
+        echo "libclang-rt-dev"
+    fi
+}
+
 # What ./test.sh needs beyond the build: clang and its sanitizer runtime for the fuzz targets,
 # the analysers, and the tools that build and check the Debian package (readelf is in binutils,
 # which dpkg-dev brings).
-VX3915_CHECK_PACKAGES=(clang libclang-rt-14-dev clang-tidy cppcheck dpkg-dev desktop-file-utils appstream file)
+VX3915_CHECK_PACKAGES=(clang "$(clang_runtime_package)" clang-tidy cppcheck dpkg-dev desktop-file-utils appstream file)
 
 ensure_packages() {
     local missing=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages clang libclang-rt-14-dev
+ensure_packages clang "$(clang_runtime_package)"
 
 SECONDS_PER_TARGET=${VX3915_FUZZ_SECONDS:-15}
 BUILD=build-fuzz

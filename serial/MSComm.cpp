@@ -46,7 +46,7 @@ MSComm::MSComm(QObject *parent)
     , d(new Private)
 {
     d->port = new QSerialPort(this);
-    // Unlimited: InBufferSize bounds what is read at once, never what is kept.
+    // Unlimited: nothing received is dropped.
     d->port->setReadBufferSize(0);
     connect(d->port, &QSerialPort::readyRead, this, [this] {
         if (!d->collecting)

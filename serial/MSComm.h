@@ -27,7 +27,9 @@ struct OpenFailure;
 //   failed read or write, after each Output or by checkDevice(), makes PortOpen() false at
 //   once; the port is closed from the event loop, which raises
 //   portLost() once with a reason.
-// - Buffer sizes bound what is read at once; nothing received is ever dropped.
+// - Nothing received is ever dropped, however much waits. InBufferSize, OutBufferSize and
+//   InputMode are kept for the classic control's interface only: the host link sets them, and
+//   they change nothing (input is always binary, neither side of the port is bounded).
 class MSComm : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ public:
     QString Settings() const;
     bool setSettings(const QString &settings);
 
+    // Stored and read back, nothing more (see above).
     int InBufferSize() const;
     void setInBufferSize(int bytes);
     int OutBufferSize() const;

@@ -1,9 +1,13 @@
+#include "workflows/Connection.h"
+
 #include "app/Form1.h"
 #include "protocol/Frames.h"
 #include "serial/MSComm.h"
 #include "workflows/DetectionProgress.h"
-#include "workflows/Handlers.h"
+#include "workflows/HostPort.h"
+#include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
+#include "workflows/Senders.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
@@ -40,7 +44,7 @@ void cmdOpenPort_Click(Form1 &form)
         DetectSerialParameters(form);
     }
     if (form.connected)
-        form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
+        ShowConnected(form);
     else
         form.setStatus(QStringLiteral("converter connection fails"));
     form.EnableConnectControls();
@@ -113,9 +117,5 @@ void ClosePort(Form1 &form)
     form.MSComm1->setPortOpen(false);
     if (!form.connected)
         return;
-    form.DisableSettingButtons();
-    form.connected = false;
-    form.cmdOpenPort->setText(QStringLiteral("Connect"));
-    form.setStatus(QStringLiteral("disconnected"));
-    form.AppendLog(QStringLiteral("\r\nPort disconnected."));
+    ShowDisconnected(form, QStringLiteral("disconnected"), QStringLiteral("\r\nPort disconnected."));
 }

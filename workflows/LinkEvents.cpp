@@ -1,27 +1,10 @@
+#include "workflows/LinkEvents.h"
+
 #include "app/Form1.h"
-#include "serial/MSComm.h"
-#include "workflows/Handlers.h"
+#include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
 
-#include <QPushButton>
 #include <QTimer>
-
-namespace {
-bool openFailureReported = false;
-}
-
-void BeginOpenFailureReporting()
-{
-    openFailureReported = false;
-}
-
-void ReportOpenFailure(Form1 &form, const QString &reason)
-{
-    if (openFailureReported)
-        return;
-    openFailureReported = true;
-    form.AppendLog(QStringLiteral("\r\n") + reason);
-}
 
 void MSComm1_OpenFailed(Form1 &form, const QString &reason)
 {
@@ -37,12 +20,8 @@ void MSComm1_PortLost(Form1 &form, const QString &reason)
     const bool timedActivity = form.Timer4->isActive() || form.Timer5->isActive();
     form.Timer4->stop();
     form.Timer5->stop();
-    if (form.connected) {
-        form.DisableSettingButtons();
-        form.connected = false;
-        form.cmdOpenPort->setText(QStringLiteral("Connect"));
-        form.setStatus(QStringLiteral("disconnected"));
-    }
+    if (form.connected)
+        ShowDisconnected(form, QStringLiteral("disconnected"));
     if (timedActivity) {
         form.ResetProgress();
         form.EnableConnectControls();

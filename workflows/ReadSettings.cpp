@@ -1,9 +1,13 @@
+#include "workflows/ReadSettings.h"
+
 #include "app/Form1.h"
 #include "protocol/Frames.h"
 #include "protocol/Report.h"
-#include "workflows/Handlers.h"
+#include "protocol/Spaces.h"
 #include "workflows/ReportFields.h"
+#include "workflows/Senders.h"
 #include "workflows/TimedProgress.h"
+#include "workflows/Timings.h"
 
 #include <QTimer>
 
@@ -16,22 +20,9 @@ void cmdRead_Click(Form1 &form)
     form.Timer5->start();
 }
 
-namespace {
-QString TrimSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-} // namespace
-
 void Timer5_Timer(Form1 &form)
 {
-    if (!StepTimedWait(form, form.Timer5))
+    if (!StepTimedWait(form, form.Timer5, readTicks))
         return;
     // Parsing the old buffer again would put earlier values over the operator's edits and
     // report a success that did not happen.
@@ -41,7 +32,7 @@ void Timer5_Timer(Form1 &form)
         form.EnableConnectControls();
         return;
     }
-    form.reportBuffer = TrimSpaces(form.reportBuffer) + QStringLiteral("\r\n");
+    form.reportBuffer = protocol::TrimSpaces(form.reportBuffer).toString() + QStringLiteral("\r\n");
     ApplyReportUpdates(form, protocol::ParseReport(form.reportBuffer));
     form.AppendLog(QStringLiteral("\r\nread settings done."));
     form.EnableSettingButtons();

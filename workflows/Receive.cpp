@@ -1,7 +1,8 @@
+#include "workflows/Receive.h"
+
 #include "app/Form1.h"
 #include "protocol/Replies.h"
 #include "serial/MSComm.h"
-#include "workflows/Handlers.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 

@@ -1,7 +1,13 @@
+#include "workflows/SendSettings.h"
+
 #include "app/Form1.h"
+#include "protocol/CodeTables.h"
 #include "serial/MSComm.h"
-#include "workflows/Handlers.h"
+#include "workflows/Connection.h"
+#include "workflows/HostPort.h"
+#include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
+#include "workflows/Senders.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
@@ -9,12 +15,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
 
 namespace {
+// The wire code of a list's selected entry; -1, which no code byte holds, without a selection.
+template <typename Table> int ListCode(const Table &table, const QComboBox *list)
+{
+    return protocol::CodeOfText(table, list->currentText()).value_or(-1);
+}
+
 // Runs one sender and pauses. False when the device has gone away: the rest of the frames,
 // RESET and its restart wait would go nowhere. The loss is reported from the event loop.
 bool SendAndPause(Form1 &form, const std::function<void()> &send)
@@ -39,10 +50,10 @@ void cmdSetAll_Click(Form1 &form)
         [&] { SendGateway(form, form.GateIP->text()); },
         [&] { SendSubnetMask(form, form.mcuZWYM->text()); },
         [&] { SendLocalPort(form, 1, form.LocalPort->text()); },
-        [&] { SendProtocol(form, form.protocal->currentIndex()); },
+        [&] { SendProtocol(form, ListCode(protocol::protocolTable, form.protocal)); },
         [&] { SendMac(form, form.mcuMAC->text()); },
-        [&] { SendBaudRate(form, form.UserBtl->currentIndex()); },
-        [&] { SendParity(form, form.JiaoYan->currentIndex()); },
+        [&] { SendBaudRate(form, ListCode(protocol::speedTable, form.UserBtl)); },
+        [&] { SendParity(form, ListCode(protocol::parityTable, form.JiaoYan)); },
     };
     const std::function<void()> second[] = {
         [&] { SendResetInterval(form, form.RstTime->text()); },
@@ -57,9 +68,9 @@ void cmdSetAll_Click(Form1 &form)
             return;
         }
     }
-    // The host link follows the converter's new serial settings; the lists share indexes.
-    form.Parity->setCurrentIndex(form.JiaoYan->currentIndex());
-    form.Bps->setCurrentIndex(form.UserBtl->currentIndex());
+    // The host link follows the converter's new serial settings; the lists hold the same entries.
+    form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
+    form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
     for (const auto &send : second) {
         if (!SendAndPause(form, send)) {
             form.EnableConnectControls();
@@ -73,7 +84,7 @@ void cmdSetAll_Click(Form1 &form)
 
 void Timer4_Timer(Form1 &form)
 {
-    if (!StepTimedWait(form, form.Timer4))
+    if (!StepTimedWait(form, form.Timer4, restartTicks))
         return;
     form.EnableConnectControls();
 
@@ -84,11 +95,8 @@ void Timer4_Timer(Form1 &form)
     OpenSelectedPort(form);
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
-    if (form.connected) {
-        form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
-    } else {
-        form.DisableSettingButtons();
-        form.cmdOpenPort->setText(QStringLiteral("Connect"));
-        form.setStatus(QStringLiteral("converter connection fails"));
-    }
+    if (form.connected)
+        ShowConnected(form);
+    else
+        ShowDisconnected(form, QStringLiteral("converter connection fails"));
 }

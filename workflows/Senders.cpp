@@ -1,9 +1,10 @@
+#include "workflows/Senders.h"
+
 #include "app/Form1.h"
 #include "app/MessageBox.h"
 #include "protocol/Encoders.h"
 #include "protocol/Frames.h"
 #include "serial/MSComm.h"
-#include "workflows/Handlers.h"
 
 namespace {
 // A refused value is the operator's to fix: its message, and no frame.

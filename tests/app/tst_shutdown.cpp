@@ -33,6 +33,18 @@ bool ProcessHolds(const QString &devicePath)
     return false;
 }
 
+// Counts the program's ends while it lives and restores the real end however the test leaves,
+// also when a check fails halfway: the handler refers to this object.
+class EndCounter
+{
+public:
+    EndCounter() { setEndProgramHandler([this] { ++ends; }); }
+    ~EndCounter() { setEndProgramHandler({}); }
+    EndCounter(const EndCounter &) = delete;
+    EndCounter &operator=(const EndCounter &) = delete;
+    int ends = 0;
+};
+
 } // namespace
 
 void ShutdownTest::closingClosesThePortSilentlyAndEnds()
@@ -40,8 +52,7 @@ void ShutdownTest::closingClosesThePortSilentlyAndEnds()
     DeviceDir devices;
     PtyPair port;
     QVERIFY(port.linkAs(devices.comPath(2)));
-    int ends = 0;
-    setEndProgramHandler([&ends] { ++ends; });
+    EndCounter counter;
 
     Form1 form;
     form.Show();
@@ -60,28 +71,25 @@ void ShutdownTest::closingClosesThePortSilentlyAndEnds()
 
     QVERIFY(form.close());
 
-    QCOMPARE(ends, 1);
+    QCOMPARE(counter.ends, 1);
     QVERIFY(!form.MSComm1->PortOpen());
     QVERIFY(!ProcessHolds(port.slavePath()));
     QVERIFY(!form.Timer1->isActive() && !form.Timer4->isActive() && !form.Timer5->isActive());
     QCOMPARE(form.logText(), logBefore);
     QCOMPARE(form.status(), QString("connected"));
     QVERIFY(form.cmdRead->isEnabled());
-    setEndProgramHandler({});
 }
 
 void ShutdownTest::closingWithThePortClosedEnds()
 {
     DeviceDir devices;
-    int ends = 0;
-    setEndProgramHandler([&ends] { ++ends; });
+    EndCounter counter;
     Form1 form;
     form.Show();
     const QString logBefore = form.logText();
     QVERIFY(form.close());
-    QCOMPARE(ends, 1);
+    QCOMPARE(counter.ends, 1);
     QCOMPARE(form.logText(), logBefore);
-    setEndProgramHandler({});
 }
 
 QTEST_MAIN(ShutdownTest)

@@ -1,6 +1,8 @@
 #include "ExpectedFrame.h"
 
 #include "protocol/Encoders.h"
+#include "protocol/Ipv4Text.h"
+#include "protocol/NumberText.h"
 
 #include <QTest>
 

@@ -18,16 +18,32 @@ FieldUpdate Tick(bool checked)
     return {ReportField::ClientMode, QString(), checked};
 }
 
+// A switch without a default: a field added to the enum is a compiler warning here.
+QLatin1String NameOf(ReportField field)
+{
+    switch (field) {
+    case ReportField::ConverterIp: return QLatin1String("ConverterIp");
+    case ReportField::Gateway: return QLatin1String("Gateway");
+    case ReportField::SubnetMask: return QLatin1String("SubnetMask");
+    case ReportField::Mac: return QLatin1String("Mac");
+    case ReportField::Protocol: return QLatin1String("Protocol");
+    case ReportField::BaudRate: return QLatin1String("BaudRate");
+    case ReportField::Parity: return QLatin1String("Parity");
+    case ReportField::LocalPort: return QLatin1String("LocalPort");
+    case ReportField::ServerIp: return QLatin1String("ServerIp");
+    case ReportField::ServerPort: return QLatin1String("ServerPort");
+    case ReportField::ClientMode: return QLatin1String("ClientMode");
+    case ReportField::ResetTime: return QLatin1String("ResetTime");
+    }
+    return QLatin1String("unknown field");
+}
+
 // Readable failures: the updates as text, one per line.
 QString Describe(const Updates &updates)
 {
-    static const char *const names[] = {"ConverterIp", "Gateway",  "SubnetMask", "Mac",
-                                        "Protocol",    "BaudRate", "Parity",     "LocalPort",
-                                        "ServerIp",    "ServerPort", "ClientMode", "ResetTime"};
     QString text;
     for (const FieldUpdate &u : updates)
-        text += QStringLiteral("%1 '%2' %3\n")
-                    .arg(QLatin1String(names[int(u.field)]), u.value, u.checked ? "checked" : "");
+        text += QStringLiteral("%1 '%2' %3\n").arg(NameOf(u.field), u.value, u.checked ? "checked" : "");
     return text;
 }
 

@@ -80,6 +80,13 @@ ChildReport RunAsNobody(const QString &routine)
             QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError())};
 }
 
+// Handing the device to root and dropping to "nobody" (setpriv) both need root; a contributor's
+// own account cannot show these cases.
+bool RunsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
 } // namespace
 
 class TestOpenFailures : public QObject
@@ -158,6 +165,8 @@ void TestOpenFailures::portOpenElsewhereIsBusy()
 
 void TestOpenFailures::noPermissionTellsToJoinDialout()
 {
+    if (!RunsAsRoot())
+        QSKIP("needs root: the device is given to root and the open is tried as \"nobody\"");
     DeviceDir dir;
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                   | QFile::ReadOther | QFile::ExeOther));
@@ -177,6 +186,8 @@ void TestOpenFailures::noPermissionTellsToJoinDialout()
 
 void TestOpenFailures::portHeldExclusively()
 {
+    if (!RunsAsRoot())
+        QSKIP("needs root: the open is tried as \"nobody\", whom exclusive mode binds");
     const ChildReport report = RunAsNobody("heldExclusively");
     QVERIFY2(report.exitCode == 0, qPrintable(report.output));
     QVERIFY2(report.output.contains("exists=1"), qPrintable(report.output));

@@ -1,7 +1,7 @@
 #include "PtyPair.h"
 #include "WindowRig.h"
 
-#include "workflows/Handlers.h"
+#include "workflows/HostPort.h"
 
 #include <QElapsedTimer>
 #include <QFile>

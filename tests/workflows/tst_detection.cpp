@@ -1,6 +1,6 @@
 #include "WindowRig.h"
 
-#include "workflows/Handlers.h"
+#include "workflows/HostPort.h"
 #include "workflows/OpenFailureReport.h"
 
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 #include "WindowRig.h"
 
 #include "protocol/Frames.h"
-#include "workflows/Handlers.h"
+#include "workflows/Senders.h"
 
 // Read fills the form from the converter; Send writes the form, frame by frame.
 class ReadSendTest : public QObject

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private VX3915_DEVICE_DIR for one test: set while this lives, restored afterwards.
+// A private VX3915_DEVICE_DIR for one test or benchmark: set while this lives, restored afterwards.
 class DeviceDir
 {
 public:

@@ -22,9 +22,9 @@ struct SimFrame
     QString outcome;
 };
 
-// Runs vx3915-sim (path in $VX3915_SIM, set by vx3915_add_test) on its own pseudo-terminal
-// for one test, and reads back the frames it received. Options are the simulator's own
-// (vx3915-sim --help): --speed 57600 --parity Even, --reply-delay-ms, --reply-pieces,
+// Runs vx3915-sim (path in $VX3915_SIM, set by vx3915_add_test and scripts/bench.sh) on its own
+// pseudo-terminal for one test or benchmark, and reads back the frames it received. Options are
+// the simulator's own (vx3915-sim --help): --speed 57600 --parity Even, --reply-delay-ms, --reply-pieces,
 // --piece-pause-ms, --pace-ms, --ok-in-report, --mute, --restart-ms, --never-restart, --garbage,
 // and the converter's settings (--ip ... --client-mode). Replies leave at the line's rate in
 // pieces every 16 ms unless --pace-ms says otherwise (0: at once).

@@ -1,0 +1,24 @@
+#include "workflows/SettingsPanel.h"
+
+#include "app/Clock.h"
+#include "app/FactoryValues.h"
+#include "app/Form1.h"
+#include "app/GeneratedMac.h"
+#include "app/MessageBox.h"
+
+#include <QLineEdit>
+
+void cmdRestore_Click(Form1 &form)
+{
+    // The title is the product's own spelling.
+    if (MessageBox::Show(QStringLiteral("Restore Setting?"), MessageBox::OkCancel, QStringLiteral("Resotre"))
+        == MessageBox::Cancel)
+        return;
+    LoadFactoryValues(form);
+    form.AppendLog(QStringLiteral("\r\nSettings Restored. "));
+}
+
+void cmdMacAddress_Click(Form1 &form)
+{
+    form.mcuMAC->setText(MacTextFor(CurrentLocalTime()));
+}
