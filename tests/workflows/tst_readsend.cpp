@@ -2,6 +2,7 @@
 #include "WindowRig.h"
 
 #include "protocol/Frames.h"
+#include "workflows/HostPort.h"
 #include "workflows/Senders.h"
 
 // Read fills the form from the converter; Send writes the form, frame by frame.
