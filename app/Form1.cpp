@@ -1,10 +1,13 @@
 #include "app/Form1.h"
 
+#include "app/Accessibility.h"
 #include "app/FactoryValues.h"
 #include "app/FormLayout.h"
 #include "app/GeneratedMac.h"
 #include "app/LogPane.h"
+#include "app/PortListToolTip.h"
 #include "app/ProgramEnd.h"
+#include "app/TabOrder.h"
 #include "app/Twips.h"
 #include "serial/MSComm.h"
 #include "workflows/Handlers.h"
@@ -45,6 +48,9 @@ Form1::Form1(QWidget *parent)
     BuildProgressAndControls(*this);
     BuildLogGroup(*this);
     BuildHiddenControls(*this);
+    NameControlsForScreenReaders(*this);
+    SetTabOrder(*this);
+    ShowSelectedPortAsToolTip(*this);
     ConnectHandlers();
 }
 
@@ -144,6 +150,7 @@ void Form1::setStatus(const QString &text)
     lblStatus->setText(text);
     lblStatus->adjustSize();
     lblStatus->move(lblStatus->x(), centre - lblStatus->height() / 2);
+    AnnounceStatus(*this);
 }
 
 QString Form1::status() const
