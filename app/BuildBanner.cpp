@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "app/FormLayout.h"
+#include "app/RawImage.h"
 #include "app/Twips.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@ void BuildBanner(Form1 &form)
     form.Picture1->setObjectName(QStringLiteral("Picture1"));
     form.Picture1->setGeometry(TwipsRect(0, 0, 9015, 1455));
     form.Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form.Picture1->setPixmap(QPixmap(QStringLiteral(":/app/banner.png")));
+    form.Picture1->setPixmap(QPixmap::fromImage(RawImage(QStringLiteral(":/app/banner.raw"))));
     // The box is a few pixels wider and taller than the picture; its edge should read as
     // part of the banner, not as a strip of window background.
     form.Picture1->setStyleSheet(QStringLiteral("background-color: #1f5e93;"));

@@ -7,6 +7,7 @@
 #include "app/LogPane.h"
 #include "app/PortListToolTip.h"
 #include "app/ProgramEnd.h"
+#include "app/RawImage.h"
 #include "app/TabOrder.h"
 #include "app/Twips.h"
 #include "serial/MSComm.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -31,7 +33,7 @@ Form1::Form1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Px(9000), Px(7905));
-    setWindowIcon(QIcon(QStringLiteral(":/app/vx3915-set.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(RawImage(QStringLiteral(":/app/vx3915-set.raw")))));
     const QFont font = WindowFont(QApplication::font());
     setFont(font);
     // Group captions sit on the frame line, so the designed rows clear the caption. A style

@@ -80,9 +80,7 @@ for program in "$root"/usr/bin/*; do
 done
 
 # lintian: no error and no warning (information and pedantic tags are shown, not counted).
-if lintian --tag-display-limit 0 "$deb" >"$build/lintian.log" 2>&1; then
-    :
-fi
+lintian --tag-display-limit 0 "$deb" >"$build/lintian.log" 2>&1 || true
 if grep -E '^[EW]: ' "$build/lintian.log"; then
     fail "lintian reports errors or warnings (above)"
 fi
