@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/CommandLine.h"
+#include "app/FontConfigWarmUp.h"
 #include "app/Form1.h"
 
 int main(int argc, char *argv[])
@@ -10,7 +11,9 @@ int main(int argc, char *argv[])
         const QCoreApplication core(argc, argv);
         return AnswerCommandLine(QCoreApplication::arguments());
     }
+    FontConfigWarmUp fonts;
     QApplication application(argc, argv);
+    fonts.wait();
     // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
     if (const int status = AnswerCommandLine(QCoreApplication::arguments()); status != KeepRunning)
         return status;

@@ -4,6 +4,7 @@
 #include "app/Twips.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 
 void BuildBanner(Form1 &form)
@@ -15,5 +16,8 @@ void BuildBanner(Form1 &form)
     form.Picture1->setPixmap(QPixmap::fromImage(RawImage(QStringLiteral(":/app/banner.raw"))));
     // The box is a few pixels wider and taller than the picture; its edge should read as
     // part of the banner, not as a strip of window background.
-    form.Picture1->setStyleSheet(QStringLiteral("background-color: #1f5e93;"));
+    QPalette palette = form.Picture1->palette();
+    palette.setColor(QPalette::Window, QColor(0x1f, 0x5e, 0x93));
+    form.Picture1->setPalette(palette);
+    form.Picture1->setAutoFillBackground(true);
 }

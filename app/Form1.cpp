@@ -31,17 +31,11 @@ Form1::Form1(QWidget *parent)
     setWindowTitle(QStringLiteral("Velto VX-3915 SET SOFTWARE V1.6"));
     // Fixed single border: no maximize button, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Px(9000), Px(7905));
     setWindowIcon(QIcon(QPixmap::fromImage(RawImage(QStringLiteral(":/app/vx3915-set.raw")))));
     const QFont font = WindowFont(QApplication::font());
     setFont(font);
-    // Group captions sit on the frame line, so the designed rows clear the caption. A style
-    // sheet would otherwise hand the application's font to the group boxes' children.
-    setStyleSheet(QStringLiteral("QWidget { font-size: %1px; }"
-                                 "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
-                                 "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }")
-                      .arg(font.pixelSize()));
 
     BuildBanner(*this);
     BuildConnectionGroup(*this);
@@ -50,6 +44,16 @@ Form1::Form1(QWidget *parent)
     BuildProgressAndControls(*this);
     BuildLogGroup(*this);
     BuildHiddenControls(*this);
+    // Group captions sit on the frame line, so the designed rows clear the caption. The sheet
+    // has rules for group boxes only and comes after the controls are made: a rule for every
+    // widget made the style sheet style restyle each control, a third of the start-up time,
+    // and a sheet in force while the controls are made hands the application's font to the
+    // group boxes' children before their captions are measured. Each control keeps the
+    // window's font as its own.
+    setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
+                                 "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }"));
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setFont(font);
     NameControlsForScreenReaders(*this);
     SetTabOrder(*this);
     ShowSelectedPortAsToolTip(*this);
@@ -72,8 +76,7 @@ void Form1::ConnectHandlers()
     connect(cmdClearText, &QPushButton::clicked, this, [this] { ClearLog(); });
     connect(MSComm1, &MSComm::OnComm, this, [this] { MSComm1_OnComm(*this); });
     connect(MSComm1, &MSComm::portLost, this, [this](const QString &reason) { MSComm1_PortLost(*this, reason); });
-    connect(MSComm1, &MSComm::openFailed, this,
-            [this](const QString &reason) { MSComm1_OpenFailed(*this, reason); });
+    connect(MSComm1, &MSComm::openFailed, this, [this](const QString &reason) { MSComm1_OpenFailed(*this, reason); });
 }
 
 void Form1::Show()

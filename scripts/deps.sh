@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, only when
 # they are missing. Uses sudo when not root.
 
-VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev)
+VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libfontconfig-dev)
 # What ./test.sh needs beyond the build: clang and its sanitizer runtime for the fuzz targets,
 # the analysers, the tools that build and check the Debian package (readelf is in binutils,
 # which dpkg-dev brings; lintian reads the manual pages with man-db), the X server and clients
