@@ -5,7 +5,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 
-void ShowSelectedPortAsToolTip(Form1 &form)
+void ShowSelectedPortAsToolTip(const Form1 &form)
 {
     QComboBox *list = form.com;
     const auto follow = [list] {
