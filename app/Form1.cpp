@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -44,16 +45,20 @@ Form1::Form1(QWidget *parent)
     BuildProgressAndControls(*this);
     BuildLogGroup(*this);
     BuildHiddenControls(*this);
-    // Group captions sit on the frame line, so the designed rows clear the caption. The sheet
-    // has rules for group boxes only and comes after the controls are made: a rule for every
-    // widget made the style sheet style restyle each control, a third of the start-up time,
-    // and a sheet in force while the controls are made hands the application's font to the
-    // group boxes' children before their captions are measured. Each control keeps the
-    // window's font as its own.
-    setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
-                                 "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }"));
-    for (QWidget *child : findChildren<QWidget *>())
-        child->setFont(font);
+    // Group captions sit on the frame line, so the designed rows clear the caption. Only the
+    // group boxes carry the sheet, and only once their controls are made: a sheet on the window
+    // with a rule for every widget made the style sheet style restyle each control, a third of
+    // the start-up time, and a sheet in force while the controls are made hands the
+    // application's font to a group box's children before their captions are measured. Those
+    // children keep the window's font as their own.
+    const QString groupSheet =
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
+    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly)) {
+        group->setStyleSheet(groupSheet);
+        for (QWidget *child : group->findChildren<QWidget *>())
+            child->setFont(font);
+    }
     NameControlsForScreenReaders(*this);
     SetTabOrder(*this);
     ShowSelectedPortAsToolTip(*this);
