@@ -32,7 +32,7 @@ Form1::Form1(QWidget *parent)
     setWindowTitle(QStringLiteral("Velto VX-3915 SET SOFTWARE V1.6"));
     // Fixed single border: no maximize button, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Px(9000), Px(7905));
     setWindowIcon(QIcon(QPixmap::fromImage(RawImage(QStringLiteral(":/app/vx3915-set.raw")))));
     const QFont font = WindowFont(QApplication::font());
@@ -81,7 +81,8 @@ void Form1::ConnectHandlers()
     connect(cmdClearText, &QPushButton::clicked, this, [this] { ClearLog(); });
     connect(MSComm1, &MSComm::OnComm, this, [this] { MSComm1_OnComm(*this); });
     connect(MSComm1, &MSComm::portLost, this, [this](const QString &reason) { MSComm1_PortLost(*this, reason); });
-    connect(MSComm1, &MSComm::openFailed, this, [this](const QString &reason) { MSComm1_OpenFailed(*this, reason); });
+    connect(MSComm1, &MSComm::openFailed, this,
+            [this](const QString &reason) { MSComm1_OpenFailed(*this, reason); });
 }
 
 void Form1::Show()
