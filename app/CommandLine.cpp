@@ -38,6 +38,9 @@ int AnswerCommandLine(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const bool understood = parser.parse(arguments);
+    // Qt's own help, with its options listed; prints and ends the program with status 0.
+    if (understood && arguments.contains(QStringLiteral("--help-all")))
+        parser.process(arguments);
     // Asked for help, the program helps even when something else on the line is unknown.
     if (parser.isSet(help) || arguments.contains(QStringLiteral("--help-all"))) {
         Print(stdout, parser.helpText());
