@@ -46,19 +46,15 @@ Form1::Form1(QWidget *parent)
     BuildLogGroup(*this);
     BuildHiddenControls(*this);
     // Group captions sit on the frame line, so the designed rows clear the caption. Only the
-    // group boxes carry the sheet, and only once their controls are made: a sheet on the window
-    // with a rule for every widget made the style sheet style restyle each control, a third of
-    // the start-up time, and a sheet in force while the controls are made hands the
-    // application's font to a group box's children before their captions are measured. Those
-    // children keep the window's font as their own.
+    // group boxes carry the sheet, set once their controls are made: on the window, the sheet
+    // needed a font rule for every widget (without one it hands the application's font to the
+    // group boxes' children), and that rule made the style sheet style restyle every control,
+    // a third of the start-up time.
     const QString groupSheet =
         QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
                        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
-    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly)) {
+    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
         group->setStyleSheet(groupSheet);
-        for (QWidget *child : group->findChildren<QWidget *>())
-            child->setFont(font);
-    }
     NameControlsForScreenReaders(*this);
     SetTabOrder(*this);
     ShowSelectedPortAsToolTip(*this);
