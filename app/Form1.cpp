@@ -1,17 +1,23 @@
 #include "app/Form1.h"
 
+#include "app/Accessibility.h"
 #include "app/FormLayout.h"
 #include "app/HandlerWiring.h"
 #include "app/LogPane.h"
+#include "app/PortListToolTip.h"
 #include "app/ProgramEnd.h"
+#include "app/RawImage.h"
+#include "app/TabOrder.h"
 #include "app/Twips.h"
 #include "serial/MSComm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -26,15 +32,9 @@ Form1::Form1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Px(9000), Px(7905));
-    setWindowIcon(QIcon(QStringLiteral(":/app/vx3915-set.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(RawImage(QStringLiteral(":/app/vx3915-set.raw")))));
     const QFont font = WindowFont(QApplication::font());
     setFont(font);
-    // Group captions sit on the frame line, so the designed rows clear the caption. A style
-    // sheet would otherwise hand the application's font to the group boxes' children.
-    setStyleSheet(QStringLiteral("QWidget { font-size: %1px; }"
-                                 "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
-                                 "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }")
-                      .arg(font.pixelSize()));
 
     BuildBanner(*this);
     BuildConnectionGroup(*this);
@@ -43,6 +43,19 @@ Form1::Form1(QWidget *parent)
     BuildProgressAndControls(*this);
     BuildLogGroup(*this);
     BuildHiddenControls(*this);
+    // Group captions sit on the frame line, so the designed rows clear the caption. Only the
+    // group boxes carry the sheet, set once their controls are made: on the window, the sheet
+    // needed a font rule for every widget (without one it hands the application's font to the
+    // group boxes' children), and that rule made the style sheet style restyle every control,
+    // a third of the start-up time.
+    const QString groupSheet =
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
+    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+        group->setStyleSheet(groupSheet);
+    NameControlsForScreenReaders(*this);
+    SetTabOrder(*this);
+    ShowSelectedPortAsToolTip(*this);
     ConnectHandlers(*this);
 }
 
@@ -124,6 +137,7 @@ void Form1::setStatus(const QString &text)
     lblStatus->setText(text);
     lblStatus->adjustSize();
     lblStatus->move(lblStatus->x(), centre - lblStatus->height() / 2);
+    AnnounceStatus(*this);
 }
 
 QString Form1::status() const

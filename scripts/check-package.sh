@@ -2,12 +2,14 @@
 # scripts/check-package.sh [BUILD_DIR]
 # Builds the Debian package from a configured and built BUILD_DIR (default: build), unpacks it
 # into a scratch root and checks that a desktop finds everything where it looks: the binary,
-# the desktop entry, the icons and the metainfo, that the entry and metainfo validate, that
-# Depends names the Qt 6 libraries, and that the unpacked binary starts and keeps running.
+# the desktop entry, the icons, the metainfo, the manual page and the copyright, that the
+# entry and metainfo validate, that lintian finds no error or warning, that Depends names the
+# Qt 6 libraries, and that the unpacked binary answers --help and --version, starts and keeps
+# running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages dpkg-dev desktop-file-utils appstream file
+ensure_packages dpkg-dev desktop-file-utils appstream file lintian
 
 build=${1:-build}
 app_id=io.github.velto.vx3915set
@@ -67,6 +69,30 @@ if [ -f "$metainfo" ]; then
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
         || fail "the metainfo does not launch $app_id.desktop"
 fi
+
+# Debian's documentation: the copyright, the changelog and a manual page for each program.
+doc="$root/usr/share/doc/vx3915-set"
+[ -f "$doc/copyright" ] || fail "usr/share/doc/vx3915-set/copyright is missing"
+[ -f "$doc/changelog.gz" ] || fail "usr/share/doc/vx3915-set/changelog.gz is missing"
+for program in "$root"/usr/bin/*; do
+    page="$root/usr/share/man/man1/$(basename "$program").1.gz"
+    [ -f "$page" ] || fail "no manual page for $(basename "$program")"
+done
+
+# lintian: no error and no warning (information and pedantic tags are shown, not counted).
+lintian --tag-display-limit 0 "$deb" >"$build/lintian.log" 2>&1 || true
+if grep -E '^[EW]: ' "$build/lintian.log"; then
+    fail "lintian reports errors or warnings (above)"
+fi
+grep -Ev '^[EW]: ' "$build/lintian.log" || true
+
+# The command line answers without a display, and refuses what it does not know.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/vx3915-set" --help 2>&1) \
+    || fail "vx3915-set --help failed: $help"
+grep -q -- '--version' <<<"$help" || fail "vx3915-set --help does not list --version: $help"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/vx3915-set" --version 2>&1) \
+    || fail "vx3915-set --version failed: $version"
+[ "$version" = "vx3915-set $(dpkg-deb -f "$deb" Version)" ] || fail "vx3915-set --version says: $version"
 
 # Depends comes from dpkg-shlibdeps: it must name the Qt 6 libraries the binary links.
 depends=$(dpkg-deb -f "$deb" Depends)

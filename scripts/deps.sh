@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, only when
 # they are missing. Uses sudo when not root.
 
-VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev)
+VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libfontconfig-dev)
 
 # clang's sanitizer and libFuzzer runtime comes in one package per clang version
 # (libclang-rt-N-dev), and only the one that matches the clang in use works. Chosen here: the
@@ -21,9 +21,12 @@ clang_runtime_package() {
 }
 
 # What ./test.sh needs beyond the build: clang and its sanitizer runtime for the fuzz targets,
-# the analysers, and the tools that build and check the Debian package (readelf is in binutils,
-# which dpkg-dev brings).
-VX3915_CHECK_PACKAGES=(clang "$(clang_runtime_package)" clang-tidy cppcheck dpkg-dev desktop-file-utils appstream file)
+# the analysers, the tools that build and check the Debian package (readelf is in binutils,
+# which dpkg-dev brings; lintian reads the manual pages with man-db), the X server and clients
+# that the window's title test and the start-up benchmark use, and Qt's private Gui headers,
+# with which the accessibility test turns accessibility on as a screen reader would.
+VX3915_CHECK_PACKAGES=(clang "$(clang_runtime_package)" clang-tidy cppcheck dpkg-dev desktop-file-utils appstream file
+    lintian man-db xvfb x11-utils xdotool libxcb1-dev qt6-base-private-dev)
 
 ensure_packages() {
     local missing=()

@@ -34,6 +34,7 @@ private slots:
     void fieldsAndListsHoldTheirFirstTexts();
     void noCaptionIsClippedOrCovered();
     void clearEmptiesTheLogOnly();
+    void everyControlHasTheWindowFont();
 };
 
 namespace {
@@ -292,6 +293,20 @@ void StartupTest::clearEmptiesTheLogOnly()
     QCOMPARE(form.txtRev->ShownLine(0), QString());
     QCOMPARE(form.mcuIP->text(), QString("10.0.0.9"));
     QCOMPARE(form.status(), QString("disconnect"));
+}
+
+void StartupTest::everyControlHasTheWindowFont()
+{
+    // The group boxes' style sheet must not hand the application's font to their controls.
+    DeviceDir devices;
+    Form1 form;
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QFont expected = form.font();
+    for (const QWidget *widget : form.findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(&form) && widget->window() == &form)
+            QVERIFY2(widget->font() == expected, qPrintable(widget->objectName()));
+    }
 }
 
 QTEST_MAIN(StartupTest)
