@@ -65,18 +65,26 @@ QString PortEntryText(int n)
     return QStringLiteral("COM") + QString::number(n);
 }
 
+QString AdapterDescription(int n)
+{
+    const QString systemPath = QFileInfo(DevicePathForPort(n)).canonicalFilePath();
+    if (systemPath.isEmpty())
+        return {};
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (info.systemLocation() == systemPath)
+            return info.description();
+    }
+    return {};
+}
+
 QString PortDescription(int n)
 {
     QString path = DevicePathForPort(n);
     if (path.isEmpty())
         return {};
-    const QString systemPath = QFileInfo(path).canonicalFilePath();
-    if (!systemPath.isEmpty()) {
-        const auto ports = QSerialPortInfo::availablePorts();
-        for (const QSerialPortInfo &info : ports) {
-            if (info.systemLocation() == systemPath && !info.description().isEmpty())
-                return path + QStringLiteral(" (") + info.description() + QLatin1Char(')');
-        }
-    }
+    const QString description = AdapterDescription(n);
+    if (!description.isEmpty())
+        return path + QStringLiteral(" (") + description + QLatin1Char(')');
     return path;
 }

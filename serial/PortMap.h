@@ -22,6 +22,8 @@ bool PortExists(int n);
 
 // "COM" followed by n.
 QString PortEntryText(int n);
+// The adapter's description as the system knows it; empty when it knows none.
+QString AdapterDescription(int n);
 // Tooltip for the port's list entry: its device path and, where the system knows it, the
 // adapter's description.
 QString PortDescription(int n);
