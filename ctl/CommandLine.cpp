@@ -169,7 +169,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     parser.options.command = *command;
     bool optionsEnded = false;
     while (parser.next < arguments.size() && parser.error.isEmpty()) {
-        const QString argument = arguments[parser.next++];
+        const QString &argument = arguments[parser.next++];
         if (!optionsEnded && argument == QLatin1String("--"))
             optionsEnded = true;
         else if (!optionsEnded && argument.startsWith(QLatin1String("--")))
