@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "app/FormLayout.h"
 #include "app/Twips.h"
+#include "protocol/FactorySettings.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -40,13 +41,15 @@ void BuildSettingsGroup(Form1 &form)
     form.Setup->setGeometry(TwipsRect(240, 2520, 6135, 2535));
     form.Setup->raise();
     QWidget *setup = form.Setup;
+    using protocol::TextOf;
+    const protocol::FactorySettings &factory = protocol::factorySettings;
 
     // Left column
-    form.mcuIP = MakeField(setup, "mcuIP", QStringLiteral("192.168.1.3"), QRect(1080, 120, 1695, 375));
-    form.GateIP = MakeField(setup, "GateIP", QStringLiteral("192.168.1.0"), QRect(1080, 600, 1695, 375));
-    form.mcuZWYM = MakeField(setup, "mcuZWYM", QStringLiteral("255.255.255.0"), QRect(1080, 1080, 1695, 375));
-    form.LocalPort = MakeField(setup, "LocalPort", QStringLiteral("8080"), QRect(1080, 1560, 1695, 375));
-    form.RstTime = MakeField(setup, "RstTime", QStringLiteral("4320"), QRect(1080, 2040, 1335, 375));
+    form.mcuIP = MakeField(setup, "mcuIP", TextOf(factory.converterIp), QRect(1080, 120, 1695, 375));
+    form.GateIP = MakeField(setup, "GateIP", TextOf(factory.gateway), QRect(1080, 600, 1695, 375));
+    form.mcuZWYM = MakeField(setup, "mcuZWYM", TextOf(factory.subnetMask), QRect(1080, 1080, 1695, 375));
+    form.LocalPort = MakeField(setup, "LocalPort", TextOf(factory.localPort), QRect(1080, 1560, 1695, 375));
+    form.RstTime = MakeField(setup, "RstTime", TextOf(factory.resetMinutes), QRect(1080, 2040, 1335, 375));
 
     form.Label_ConverterIP = MakeLabel(setup, "Label_ConverterIP", QStringLiteral("Converter IP"),
                                        QRect(0, 240, 1080, 180), LabelSizing::AutoSize, form.mcuIP);
@@ -62,7 +65,7 @@ void BuildSettingsGroup(Form1 &form)
                                LabelSizing::AutoSize, form.RstTime, LabelSide::RightOfField);
 
     // Right column
-    form.mcuMAC = MakeField(setup, "mcuMAC", QStringLiteral("12-11-02-23-28-08"), QRect(4320, 120, 1695, 375));
+    form.mcuMAC = MakeField(setup, "mcuMAC", TextOf(factory.mac), QRect(4320, 120, 1695, 375));
     form.cmdMacAddress = new QPushButton(QStringLiteral("Generate MAC"), setup);
     form.cmdMacAddress->setObjectName(QStringLiteral("cmdMacAddress"));
     form.cmdMacAddress->setGeometry(TwipsRect(4560, 600, 1215, 375));

@@ -2,25 +2,37 @@
 
 #include "app/Form1.h"
 #include "app/MessageBox.h"
+#include "protocol/FactorySettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <string_view>
+
+namespace {
+void SelectEntry(QComboBox *list, std::string_view text)
+{
+    list->setCurrentIndex(list->findText(protocol::TextOf(text)));
+}
+} // namespace
+
 void LoadFactoryValues(Form1 &form)
 {
-    form.mcuIP->setText(QStringLiteral("192.168.1.3"));
-    form.GateIP->setText(QStringLiteral("192.168.1.0"));
-    form.mcuZWYM->setText(QStringLiteral("255.255.255.0"));
-    form.LocalPort->setText(QStringLiteral("8080"));
-    form.protocal->setCurrentIndex(1); // TCP
-    form.mcuMAC->setText(QStringLiteral("12-11-02-23-28-08"));
-    form.UserBtl->setCurrentIndex(3); // 9600
-    form.JiaoYan->setCurrentIndex(0); // None
-    form.RstTime->setText(QStringLiteral("4320"));
-    form.ServerIP->setText(QStringLiteral("192.168.1.8"));
-    form.ServerPort->setText(QStringLiteral("8080"));
-    form.EnableServer->setChecked(false);
+    using protocol::TextOf;
+    const protocol::FactorySettings &factory = protocol::factorySettings;
+    form.mcuIP->setText(TextOf(factory.converterIp));
+    form.GateIP->setText(TextOf(factory.gateway));
+    form.mcuZWYM->setText(TextOf(factory.subnetMask));
+    form.LocalPort->setText(TextOf(factory.localPort));
+    SelectEntry(form.protocal, factory.protocol);
+    form.mcuMAC->setText(TextOf(factory.mac));
+    SelectEntry(form.UserBtl, factory.speed);
+    SelectEntry(form.JiaoYan, factory.parity);
+    form.RstTime->setText(TextOf(factory.resetMinutes));
+    form.ServerIP->setText(TextOf(factory.serverIp));
+    form.ServerPort->setText(TextOf(factory.serverPort));
+    form.EnableServer->setChecked(factory.clientMode);
 }
 
 void cmdRestore_Click(Form1 &form)

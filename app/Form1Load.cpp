@@ -2,32 +2,21 @@
 
 #include "app/LogPane.h"
 #include "app/PortDiscovery.h"
+#include "protocol/CodeTables.h"
+#include "protocol/FactorySettings.h"
 
 #include <QComboBox>
-#include <QStringList>
 #include <QTimer>
+
+#include <string_view>
 
 namespace {
 
-const QStringList &SpeedList()
+// Entries in table order, the factory choice selected.
+template <typename Table> void FillList(QComboBox *list, const Table &table, std::string_view selected)
 {
-    static const QStringList speeds = {
-        QStringLiteral("1200"),  QStringLiteral("2400"),  QStringLiteral("4800"),
-        QStringLiteral("9600"),  QStringLiteral("14400"), QStringLiteral("19200"),
-        QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")};
-    return speeds;
-}
-
-const QStringList &ParityList()
-{
-    static const QStringList parities = {QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd")};
-    return parities;
-}
-
-void FillList(QComboBox *list, const QStringList &entries, int selected)
-{
-    list->addItems(entries);
-    list->setCurrentIndex(selected);
+    list->addItems(protocol::TextsOf(table));
+    list->setCurrentIndex(list->findText(protocol::TextOf(selected)));
 }
 
 void DisableTimer(QTimer *timer, int intervalMs)
@@ -44,14 +33,16 @@ void Form1::Load()
     DisableTimer(Timer1, 500);
     DisableTimer(Timer4, 200);
     DisableTimer(Timer5, 10);
-    FillList(JiaoYan, ParityList(), 0);
+    const protocol::FactorySettings &factory = protocol::factorySettings;
+    FillList(JiaoYan, protocol::parityTable, factory.parity);
     txtRev->setText(QString());
     DiscoverPorts(*this);
     com->setCurrentIndex(com->count() > 0 ? 0 : -1);
-    FillList(Bps, SpeedList(), 3);
-    FillList(Parity, ParityList(), 0);
-    FillList(protocal, {QStringLiteral("UDP"), QStringLiteral("TCP")}, 1);
-    FillList(UserBtl, SpeedList(), 3);
+    // The host link starts at the converter's factory speed and parity.
+    FillList(Bps, protocol::speedTable, factory.speed);
+    FillList(Parity, protocol::parityTable, factory.parity);
+    FillList(protocal, protocol::protocolTable, factory.protocol);
+    FillList(UserBtl, protocol::speedTable, factory.speed);
     DisableSettingButtons();
     handshakeTimedOut = false;
 }

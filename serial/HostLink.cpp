@@ -1,21 +1,32 @@
 #include "serial/HostLink.h"
 
+#include "protocol/CodeTables.h"
 #include "serial/MSComm.h"
-
-#include <iterator>
 
 namespace {
 
-// Suffixes by parity index: None, Even, Odd, then mark and space, which no list entry offers.
-constexpr const char *ParitySuffixes[] = {",N,8,1", ",E,8,1", ",O,8,1", ",M,8,1", ",S,8,1"};
+// The serial control also takes mark and space parity; no list entry offers them.
+constexpr protocol::ParityEntry unlistedParities[] = {{"Mark", 3, 'M'}, {"Space", 4, 'S'}};
+
+const protocol::ParityEntry *LineParityOfCode(int parityCode)
+{
+    if (const protocol::ParityEntry *entry = protocol::EntryOfCode(protocol::parityTable, parityCode))
+        return entry;
+    for (const protocol::ParityEntry &entry : unlistedParities) {
+        if (entry.code == parityCode)
+            return &entry;
+    }
+    return nullptr;
+}
 
 } // namespace
 
-QString SettingsText(const QString &speedText, int parityIndex)
+QString SettingsText(const QString &speedText, int parityCode)
 {
-    if (parityIndex < 0 || parityIndex >= int(std::size(ParitySuffixes)))
+    const protocol::ParityEntry *parity = LineParityOfCode(parityCode);
+    if (parity == nullptr)
         return {};
-    return speedText + QLatin1String(ParitySuffixes[parityIndex]);
+    return speedText + QLatin1Char(',') + QLatin1Char(parity->lineLetter) + QLatin1String(",8,1");
 }
 
 int PortNumberOfEntry(const QString &entryText)
@@ -25,12 +36,12 @@ int PortNumberOfEntry(const QString &entryText)
     return ok ? n : 0;
 }
 
-void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &speedText, int parityIndex)
+void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &speedText, int parityCode)
 {
     if (comm.PortOpen())
         comm.setPortOpen(false);
     comm.setCommPort(PortNumberOfEntry(comEntryText));
-    const QString settings = SettingsText(speedText, parityIndex);
+    const QString settings = SettingsText(speedText, parityCode);
     if (!settings.isEmpty())
         comm.setSettings(settings);
     comm.setInBufferSize(1024);

@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "protocol/CodeTables.h"
 #include "serial/HostLink.h"
 #include "workflows/Handlers.h"
 
@@ -6,7 +7,9 @@
 
 void OpenHostPort(Form1 &form, int portIndex, int speedIndex, int parityIndex)
 {
-    OpenHostLink(*form.MSComm1, form.com->itemText(portIndex), form.Bps->itemText(speedIndex), parityIndex);
+    // An index that names no entry gives no code, and the line keeps its parity.
+    const int parityCode = protocol::CodeOfText(protocol::parityTable, form.Parity->itemText(parityIndex)).value_or(-1);
+    OpenHostLink(*form.MSComm1, form.com->itemText(portIndex), form.Bps->itemText(speedIndex), parityCode);
 }
 
 void OpenSelectedPort(Form1 &form)

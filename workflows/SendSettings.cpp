@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "protocol/CodeTables.h"
 #include "serial/MSComm.h"
 #include "workflows/Handlers.h"
 #include "workflows/OpenFailureReport.h"
@@ -15,6 +16,12 @@
 #include <functional>
 
 namespace {
+// The wire code of a list's selected entry; -1, which no code byte holds, without a selection.
+template <typename Table> int ListCode(const Table &table, const QComboBox *list)
+{
+    return protocol::CodeOfText(table, list->currentText()).value_or(-1);
+}
+
 // Runs one sender and pauses. False when the device has gone away meanwhile: the rest of
 // the frames would go nowhere, and the window has been returned to Connect already.
 bool SendAndPause(Form1 &form, const std::function<void()> &send)
@@ -36,10 +43,10 @@ void cmdSetAll_Click(Form1 &form)
         [&] { SendGateway(form, form.GateIP->text()); },
         [&] { SendSubnetMask(form, form.mcuZWYM->text()); },
         [&] { SendLocalPort(form, 1, form.LocalPort->text()); },
-        [&] { SendProtocol(form, form.protocal->currentIndex()); },
+        [&] { SendProtocol(form, ListCode(protocol::protocolTable, form.protocal)); },
         [&] { SendMac(form, form.mcuMAC->text()); },
-        [&] { SendBaudRate(form, form.UserBtl->currentIndex()); },
-        [&] { SendParity(form, form.JiaoYan->currentIndex()); },
+        [&] { SendBaudRate(form, ListCode(protocol::speedTable, form.UserBtl)); },
+        [&] { SendParity(form, ListCode(protocol::parityTable, form.JiaoYan)); },
     };
     const std::function<void()> second[] = {
         [&] { SendResetInterval(form, form.RstTime->text()); },
@@ -54,9 +61,9 @@ void cmdSetAll_Click(Form1 &form)
             return;
         }
     }
-    // The host link follows the converter's new serial settings; the lists share indexes.
-    form.Parity->setCurrentIndex(form.JiaoYan->currentIndex());
-    form.Bps->setCurrentIndex(form.UserBtl->currentIndex());
+    // The host link follows the converter's new serial settings; the lists hold the same entries.
+    form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
+    form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
     for (const auto &send : second) {
         if (!SendAndPause(form, send)) {
             form.EnableConnectControls();
