@@ -96,13 +96,15 @@ Outcome ConverterSession::connect(HostSettings start, bool detect)
     }
 
     progress_.message(QStringLiteral("No answer at %1: trying every speed and parity.").arg(describe(start)));
-    const int speeds = int(ListTexts(ListKind::Speed).size());
-    const int parities = int(ListTexts(ListKind::Parity).size());
+    const QList<int> speeds = ListCodes(ListKind::Speed);
+    const QList<int> parities = ListCodes(ListKind::Parity);
+    const int attempts = int(speeds.size() * parities.size());
     int attempt = 0;
-    for (int s = 0; s < speeds; ++s) {
-        for (int p = 0; p < parities; ++p) {
+    // Every parity of one speed before the next speed, as the window's detection.
+    for (const int s : speeds) {
+        for (const int p : parities) {
             const HostSettings tried{s, p};
-            progress_.step(++attempt, speeds * parities, QStringLiteral("Try: ") + describe(tried));
+            progress_.step(++attempt, attempts, QStringLiteral("Try: ") + describe(tried));
             if (const Outcome opened = openAt(tried); opened != Outcome::Done)
                 return opened;
             const Handshake answer = handshake();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/CodeTables.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,8 +11,8 @@ class SerialLink;
 
 // The host link's speed and parity, as codes of the speed and parity lists.
 struct HostSettings {
-    int speedCode = 3;  // 9600
-    int parityCode = 0; // None
+    int speedCode = protocol::EntryOfText(protocol::speedTable, "9600")->code;
+    int parityCode = protocol::EntryOfText(protocol::parityTable, "None")->code;
     friend bool operator==(const HostSettings &, const HostSettings &) = default;
 };
 
