@@ -156,8 +156,6 @@ Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames)
     }
     if (!link_.write(protocol::ResetFrame()))
         return lost();
-    // The converter takes RESET as it comes; the line stays as it is a moment longer.
-    Sleep(pauseAfterFrameMs);
     return Outcome::Done;
 }
 
@@ -166,6 +164,9 @@ Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
     QElapsedTimer elapsed;
     elapsed.start();
     if (next != settings_ || !link_.isOpen()) {
+        // RESET has left (closing waits for that); the line keeps its settings a moment
+        // longer, as after every frame, before they change under the converter.
+        Sleep(pauseAfterFrameMs);
         // A device that cannot be opened again has gone away during the operation.
         if (openAt(next) != Outcome::Done)
             return Outcome::Lost;

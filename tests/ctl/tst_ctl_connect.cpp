@@ -5,6 +5,8 @@
 #include <QSerialPort>
 #include <QTest>
 
+#include <unistd.h>
+
 // Connecting from the command line: the window's detection, and ports that cannot be opened.
 class CtlConnectTest : public QObject
 {
@@ -14,6 +16,7 @@ private slots:
     void detection();
     void portThatCannotBeOpened_data();
     void portThatCannotBeOpened();
+    void noPermissionTellsToJoinDialout();
     void portsListsThePresentPorts();
 };
 
@@ -93,6 +96,24 @@ void CtlConnectTest::portThatCannotBeOpened()
     QCOMPARE(run.exitCode, 3);
     QVERIFY2(run.err.contains(reason.arg(devices.path())), qPrintable(run.err));
     QCOMPARE(run.out, QByteArray());
+    QCOMPARE(sim.commands(), QByteArrayList());
+}
+
+void CtlConnectTest::noPermissionTellsToJoinDialout()
+{
+    // Root opens every device; the tool runs as nobody, for whom a pseudo-terminal of root's
+    // is closed (mode 620, group tty).
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the tool as another user");
+    SimConverter sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QProcess ctl;
+    ctl.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                          qEnvironmentVariable("VX3915_CTL"), "read", "--port", sim.slavePath()});
+    QVERIFY(ctl.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(ctl.readAllStandardError());
+    QCOMPARE(ctl.exitCode(), 3);
+    QVERIFY2(err.contains(QStringLiteral("refuses permission")) && err.contains(QStringLiteral("dialout")), qPrintable(err));
     QCOMPARE(sim.commands(), QByteArrayList());
 }
 
