@@ -13,6 +13,8 @@ namespace {
 
 // A frame leaves at once; the bound only matters for a device that stopped reading.
 constexpr int WriteHandOverMs = 2000;
+// Discarding stale input takes what has arrived, not what keeps coming.
+constexpr int DiscardAtMostMs = 100;
 
 QString FailureText(const PortName &port, const OpenFailure &failure)
 {
@@ -119,8 +121,10 @@ void SerialLink::discardInput()
 {
     if (!serial_.isOpen())
         return;
-    // Bytes still in the system's buffer are Qt's only after a read.
-    while (serial_.waitForReadyRead(0)) {
+    // Bytes still in the system's buffer are Qt's only after a read. Bounded: a device that
+    // never stops talking must not hold the command here.
+    const QDeadlineTimer deadline(DiscardAtMostMs);
+    while (!deadline.hasExpired() && serial_.waitForReadyRead(0)) {
     }
     serial_.readAll();
     serial_.clearError();
