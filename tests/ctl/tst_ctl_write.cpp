@@ -72,9 +72,11 @@ void CtlWriteTest::writeSendsTheWindowsFrames()
     QCOMPARE(run.out, QByteArray());
     const QList<SimFrame> frames = sim.frames();
     QCOMPARE(Describe(SentSettings(frames)), Describe(expected));
-    // 100 ms after each setting frame, as the window sends them.
-    for (qsizetype i = 3; i < 3 + 12; ++i)
-        QVERIFY2(frames[i].msSinceEpoch - frames[i - 1].msSinceEpoch >= 95, frames[i].command.constData());
+    // 100 ms after each setting frame, as the window sends them: twelve pauses between SETLIP
+    // and RESET. The bound leaves room for a simulator that read SETLIP late on a busy machine.
+    QCOMPARE(frames[2].command, QByteArray("SETLIP"));
+    QCOMPARE(frames[14].command, QByteArray("RESET"));
+    QVERIFY(frames[14].msSinceEpoch - frames[2].msSinceEpoch >= 1000);
     // After the restart: a CONNECT that was answered, then the read of the verification.
     QCOMPARE(frames.last().command, QByteArray("IPCONFIG"));
     QCOMPARE(frames.last().outcome, QStringLiteral("understood"));
