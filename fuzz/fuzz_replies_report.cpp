@@ -35,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!update.checked);
     }
 
+    // The whole report as a value: the same rules, so every form update's field is in it with
+    // the value of the last update for that field.
+    const ConverterReport report = ReadReport(text);
+    for (const FieldUpdate &update : updates)
+        FUZZ_CHECK(report.find(update.field) != nullptr);
+    if (!updates.isEmpty())
+        FUZZ_CHECK(*report.find(updates.last().field) == updates.last());
+
     // The line parser on its own, on text that may hold anything.
     (void)ParseReportLine(text);
     return 0;

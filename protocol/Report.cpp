@@ -22,6 +22,8 @@ std::optional<FieldUpdate> ApplyKey(QStringView key, QStringView value)
         if (key.contains(u"Server")) {
             if (key.contains(u"1"))
                 return Text(ReportField::ServerIp, value);
+            if (key.contains(u"2"))
+                return Text(ReportField::ServerIp2, value);
             return std::nullopt;
         }
         // The converter's own address comes under a bare "IP"; longer keys such as
@@ -31,7 +33,7 @@ std::optional<FieldUpdate> ApplyKey(QStringView key, QStringView value)
         return std::nullopt;
     }
     if (key.contains(u"ID"))
-        return std::nullopt;
+        return Text(ReportField::DeviceId, value);
     if (key.contains(u"MAC"))
         return Text(ReportField::Mac, value);
     if (key.contains(u"Mask"))
@@ -44,7 +46,10 @@ std::optional<FieldUpdate> ApplyKey(QStringView key, QStringView value)
     }
     if (key.contains(u"Parity"))
         return Text(ReportField::Parity, value);
-    if (key.contains(u"Debug") || key.contains(u"Password"))
+    if (key.contains(u"Debug"))
+        return Text(ReportField::Debug, value);
+    // A password is never passed on.
+    if (key.contains(u"Password"))
         return std::nullopt;
     if (key.contains(u"Local port")) {
         if (key.contains(u"1"))
@@ -69,9 +74,8 @@ std::optional<FieldUpdate> ApplyKey(QStringView key, QStringView value)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<FieldUpdate> ParseReportLine(QStringView line)
+// Every field the line names, read-only ones included.
+std::optional<FieldUpdate> ParseAnyField(QStringView line)
 {
     const qsizetype cr = line.indexOf(u'\r');
     if (cr >= 0)
@@ -83,21 +87,68 @@ std::optional<FieldUpdate> ParseReportLine(QStringView line)
     return ApplyKey(TrimSpaces(line.first(colon)), TrimSpaces(line.sliced(colon + 1)));
 }
 
-QList<FieldUpdate> ParseReport(QStringView text)
+// Calls `use` with each field update of the text, in line order.
+template<typename Use>
+void ForEachUpdate(QStringView text, Use use)
 {
     // Positions, not copies of the rest: the collected text grows for the whole session and
     // is parsed again at every Read.
-    QList<FieldUpdate> updates;
     qsizetype start = 0;
     for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', start)) {
         const QStringView head = text.sliced(start, lf - start);
         if (head.size() > 1) {
-            if (std::optional<FieldUpdate> update = ParseReportLine(head))
-                updates.append(std::move(*update));
+            if (std::optional<FieldUpdate> update = ParseAnyField(head))
+                use(std::move(*update));
         }
         start = lf + 1;
     }
+}
+
+} // namespace
+
+std::optional<FieldUpdate> ParseReportLine(QStringView line)
+{
+    std::optional<FieldUpdate> update = ParseAnyField(line);
+    if (update && !IsFormField(update->field))
+        return std::nullopt;
+    return update;
+}
+
+QList<FieldUpdate> ParseReport(QStringView text)
+{
+    QList<FieldUpdate> updates;
+    ForEachUpdate(text, [&updates](FieldUpdate &&update) {
+        if (IsFormField(update.field))
+            updates.append(std::move(update));
+    });
     return updates;
+}
+
+void ConverterReport::apply(const FieldUpdate &update)
+{
+    fields_[size_t(update.field)] = update;
+}
+
+const FieldUpdate *ConverterReport::find(ReportField field) const
+{
+    const std::optional<FieldUpdate> &entry = fields_[size_t(field)];
+    return entry ? &*entry : nullptr;
+}
+
+bool ConverterReport::isEmpty() const
+{
+    for (const std::optional<FieldUpdate> &entry : fields_) {
+        if (entry)
+            return false;
+    }
+    return true;
+}
+
+ConverterReport ReadReport(QStringView text)
+{
+    ConverterReport report;
+    ForEachUpdate(text, [&report](FieldUpdate &&update) { report.apply(update); });
+    return report;
 }
 
 } // namespace protocol

@@ -42,6 +42,8 @@ dpkg -x "$deb" "$root"
 
 # Where a desktop looks for each file.
 [ -x "$root/usr/bin/vx3915-set" ] || fail "usr/bin/vx3915-set is missing or not executable"
+[ -x "$root/usr/bin/vx3915-ctl" ] || fail "usr/bin/vx3915-ctl is missing or not executable"
+[ -f "$root/usr/share/man/man1/vx3915-ctl.1.gz" ] || fail "the manual page vx3915-ctl(1) is missing"
 desktop="$root/usr/share/applications/$app_id.desktop"
 metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 [ -f "$desktop" ] || fail "usr/share/applications/$app_id.desktop is missing"
@@ -122,6 +124,14 @@ else
     app_pid=""
     fail "the unpacked binary ended within 2 s with status $status: $(cat "$devices/out.log")"
 fi
+
+# The command-line tool runs on the system's Qt without a display.
+ctl_version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/vx3915-ctl" --version 2>&1) \
+    || fail "vx3915-ctl --version failed: $ctl_version"
+readelf -d "$root/usr/bin/vx3915-ctl" | grep -Eq 'libQt6(Widgets|Gui)' \
+    && fail "vx3915-ctl links the window toolkit: $(readelf -d "$root/usr/bin/vx3915-ctl" | grep -E 'libQt6(Widgets|Gui)')"
+zcat "$root/usr/share/man/man1/vx3915-ctl.1.gz" 2>/dev/null | grep -q '^\.TH VX3915-CTL 1 ' \
+    || fail "vx3915-ctl.1.gz is not the manual page vx3915-ctl(1)"
 
 if [ "$failures" -ne 0 ]; then
     echo "package: $failures failures in $deb"

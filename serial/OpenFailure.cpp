@@ -6,6 +6,7 @@
 #include <QLockFile>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +43,32 @@ QString ExistingLockFile(const QString &resolvedPath)
     return {};
 }
 
+bool ProcessRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 } // namespace
+
+std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath)
+{
+    if (auto failure = FailureBeforeOpen(devicePath))
+        return failure;
+    const QString resolved = QFileInfo(devicePath).canonicalFilePath();
+    if (::access(resolved.toLocal8Bit().constData(), R_OK | W_OK) != 0 && RefusedForPermission(errno))
+        return OpenFailure{OpenFailure::Cause::NoAccess, {}};
+    const QString lockPath = ExistingLockFile(resolved);
+    if (lockPath.isEmpty())
+        return std::nullopt;
+    // A lock whose holder has ended is stale: Qt takes it over at open.
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application) && !ProcessRuns(pid))
+        return std::nullopt;
+    return OpenFailure{OpenFailure::Cause::Locked, lockPath};
+}
 
 std::optional<OpenFailure> FailureBeforeOpen(const QString &devicePath)
 {
@@ -98,10 +124,17 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
 
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure)
 {
-    const QString port = QStringLiteral("COM%1 (%2)").arg(n).arg(devicePath);
+    if (failure.cause == OpenFailure::Cause::NoSuchPort)
+        return QStringLiteral("COM%1 is not a port of this program: the ports are COM1 to COM16.").arg(n);
+    return OpenFailureText(QStringLiteral("COM%1 (%2)").arg(n).arg(devicePath), failure);
+}
+
+QString OpenFailureText(const QString &portLabel, const OpenFailure &failure)
+{
+    const QString &port = portLabel;
     switch (failure.cause) {
     case OpenFailure::Cause::NoSuchPort:
-        return QStringLiteral("COM%1 is not a port of this program: the ports are COM1 to COM16.").arg(n);
+        return port + QStringLiteral(" is not a port of this program: the ports are COM1 to COM16.");
     case OpenFailure::Cause::Missing:
         return port + QStringLiteral(" is not there. Check that the adapter is plugged in, then try again.");
     case OpenFailure::Cause::NoAccess:

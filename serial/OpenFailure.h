@@ -23,8 +23,14 @@ std::optional<OpenFailure> FailureBeforeOpen(const QString &devicePath);
 OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::SerialPortError error,
                                 const QString &errorString);
 
+// What can be told about a device path without opening it: not there, no access, or locked
+// by a running program. Nothing when it looks free (an exclusive hold shows only at open).
+std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath);
+
 // The name of the lock file Qt takes for a device path ("LCK..ttyUSB0"). Pure.
 QString LockFileNameFor(const QString &resolvedPath);
 
 // The operator's text for a failure on port n whose device path is devicePath. Pure.
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure);
+// The same for a port named by portLabel ("COM3 (/dev/ttyS2)", or a device path). Pure.
+QString OpenFailureText(const QString &portLabel, const OpenFailure &failure);

@@ -110,15 +110,20 @@ QString PortEntryText(int n)
     return QStringLiteral("COM") + QString::number(n);
 }
 
+QString AdapterDescription(int n)
+{
+    // Not QSerialPortInfo: to list built-in ports it opens each of them.
+    const QString systemPath = QFileInfo(DevicePathForPort(n)).canonicalFilePath();
+    return systemPath.isEmpty() ? QString() : UsbProductOf(systemPath);
+}
+
 QString PortDescription(int n)
 {
     QString path = DevicePathForPort(n);
     if (path.isEmpty())
         return {};
-    // Not QSerialPortInfo: to list built-in ports it opens each of them.
-    const QString systemPath = QFileInfo(path).canonicalFilePath();
-    const QString product = systemPath.isEmpty() ? QString() : UsbProductOf(systemPath);
-    if (!product.isEmpty())
-        return path + QStringLiteral(" (") + product + QLatin1Char(')');
+    const QString description = AdapterDescription(n);
+    if (!description.isEmpty())
+        return path + QStringLiteral(" (") + description + QLatin1Char(')');
     return path;
 }

@@ -25,6 +25,9 @@ bool BuiltInPortPresent(const QString &sysfsTtyDir);
 
 // "COM" followed by n.
 QString PortEntryText(int n);
+// The adapter's description as the system knows it (the USB product name from sysfs); empty
+// when it knows none.
+QString AdapterDescription(int n);
 // Tooltip text for the port's list entry, plain text: its device path and, where the system
-// knows it, the adapter's description (the USB product name from sysfs).
+// knows it, the adapter's description.
 QString PortDescription(int n);

@@ -32,6 +32,10 @@ void ApplyReportUpdates(Form1 &form, const QList<protocol::FieldUpdate> &updates
         case ReportField::ServerPort: form.ServerPort->setText(u.value); break;
         case ReportField::ClientMode: form.EnableServer->setChecked(u.checked); break;
         case ReportField::ResetTime: form.RstTime->setText(u.value); break;
+        // What the converter tells about itself has no control on the form.
+        case ReportField::DeviceId:
+        case ReportField::Debug:
+        case ReportField::ServerIp2: break;
         }
     }
 }

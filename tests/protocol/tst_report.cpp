@@ -59,6 +59,7 @@ private slots:
     void laterReportWins();
     void onlyTextUpToTheLastLineFeedIsParsed_data();
     void onlyTextUpToTheLastLineFeedIsParsed();
+    void wholeReportAsAValue();
 };
 
 void ReportTest::line_data()
@@ -172,6 +173,28 @@ void ReportTest::onlyTextUpToTheLastLineFeedIsParsed()
     QFETCH(QString, text);
     QFETCH(Updates, updates);
     QCOMPARE(Describe(ParseReport(text)), Describe(updates));
+}
+
+void ReportTest::wholeReportAsAValue()
+{
+    // The same line rules, every field the report names, the later line winning; what the
+    // converter tells about itself included, a password never.
+    const ConverterReport report = ReadReport(u"IP : 10.1.2.3\r\nDevice ID: 7\r\nDebug: YES\r\n"
+                                              u"Password: 1234\r\nServer IP2: 10.1.2.101\r\n"
+                                              u"Server enable1: YES\r\nReset: 60\r\nReset: 120\r\n"
+                                              u"Local IP: 10.9.9.9\r\n");
+    const auto value = [&report](ReportField field) {
+        const FieldUpdate *update = report.find(field);
+        return update ? update->value : QStringLiteral("(none)");
+    };
+    QCOMPARE(value(ReportField::ConverterIp), QStringLiteral("10.1.2.3"));
+    QCOMPARE(value(ReportField::DeviceId), QStringLiteral("7"));
+    QCOMPARE(value(ReportField::Debug), QStringLiteral("YES"));
+    QCOMPARE(value(ReportField::ServerIp2), QStringLiteral("10.1.2.101"));
+    QCOMPARE(value(ReportField::ResetTime), QStringLiteral("120"));
+    QCOMPARE(value(ReportField::Gateway), QStringLiteral("(none)"));
+    QVERIFY(report.find(ReportField::ClientMode)->checked);
+    QVERIFY(ReadReport(u"Password: 1234\r\nLocal IP: 10.9.9.9\r\n").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ReportTest)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ctl/CommandLine.h"
+#include "ctl/ConverterSession.h"
+#include "protocol/Report.h"
+
+#include <optional>
+
+class Progress;
+
+// Connects as the options say (start settings, detection) and tells on standard error what
+// answered. The exit status when it fails (its message printed), nothing when connected.
+std::optional<int> ConnectOrFail(ConverterSession &session, const CtlOptions &options, Progress &progress);
+
+// Reads the converter's report. The exit status when it fails (message printed).
+std::optional<int> ReadOrFail(ConverterSession &session, Progress &progress, protocol::ConverterReport &report);

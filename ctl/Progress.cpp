@@ -1,0 +1,52 @@
+#include "ctl/Progress.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr int BarWidth = 30;
+}
+
+Progress::Progress(bool terminal)
+    : terminal_(terminal)
+{
+}
+
+bool Progress::StandardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void Progress::message(const QString &text)
+{
+    finish();
+    write(text + QLatin1Char('\n'));
+}
+
+void Progress::step(int done, int total, const QString &text)
+{
+    if (!terminal_) {
+        write(text + QLatin1Char('\n'));
+        return;
+    }
+    const int filled = total > 0 ? qBound(0, done * BarWidth / total, BarWidth) : 0;
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('.'));
+    // Carriage return and erase to the end of the line: the bar is redrawn in place.
+    write(QStringLiteral("\r[%1] %2\x1b[K").arg(bar, text));
+    barShown_ = true;
+}
+
+void Progress::finish()
+{
+    if (!barShown_)
+        return;
+    barShown_ = false;
+    write(QStringLiteral("\r\x1b[K"));
+}
+
+void Progress::write(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}

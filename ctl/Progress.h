@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Progress and messages on standard error. On a terminal, a long wait shows one line with a
+// bar that is redrawn in place; elsewhere (a log, a pipe) each step is a plain line.
+class Progress
+{
+public:
+    explicit Progress(bool terminal);
+    // Whether standard error is a terminal.
+    static bool StandardErrorIsTerminal();
+
+    // One line of text; a bar being drawn is cleared first.
+    void message(const QString &text);
+    // Step `done` of `total`: the bar on a terminal, else the text as a line of its own.
+    void step(int done, int total, const QString &text);
+    // Removes the bar, if one is shown.
+    void finish();
+
+private:
+    void write(const QString &text);
+
+    bool terminal_;
+    bool barShown_ = false;
+};

@@ -1,0 +1,45 @@
+#include "ctl/ReportOutput.h"
+
+#include "ctl/KeyValues.h"
+#include "ctl/Printable.h"
+#include "ctl/SettingKeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// One JSON value as text. QJsonObject would sort the keys; the window's order reads better.
+QByteArray JsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+QByteArray ReportJson(const protocol::ConverterReport &report)
+{
+    QByteArray json = "{";
+    const char *separator = "\n";
+    for (const SettingKey &key : SettingKeys()) {
+        const protocol::FieldUpdate *value = report.find(key.field);
+        if (value == nullptr)
+            continue;
+        json += separator;
+        json += "  " + JsonText(QString::fromLatin1(key.name)) + ": " + JsonText(JsonOf(key, *value));
+        separator = ",\n";
+    }
+    json += "\n}\n";
+    return json;
+}
+
+QByteArray ReportLines(const protocol::ConverterReport &report)
+{
+    QByteArray lines;
+    for (const SettingKey &key : SettingKeys()) {
+        if (const protocol::FieldUpdate *value = report.find(key.field))
+            lines += QByteArray(key.name) + ": " + Printable(PlainTextOf(key, *value)).toUtf8() + '\n';
+    }
+    return lines;
+}

@@ -1,0 +1,152 @@
+#include "ctl/SerialLink.h"
+
+#include "serial/OpenFailure.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+
+namespace {
+
+// A frame leaves at once; the bound only matters for a device that stopped reading.
+constexpr int WriteHandOverMs = 2000;
+// Discarding stale input takes what has arrived, not what keeps coming.
+constexpr int DiscardAtMostMs = 100;
+
+QString FailureText(const PortName &port, const OpenFailure &failure)
+{
+    if (port.number > 0)
+        return OpenFailureText(port.number, port.devicePath, failure);
+    return OpenFailureText(port.label, failure);
+}
+
+} // namespace
+
+SerialLink::SerialLink(PortName port)
+    : port_(std::move(port))
+{
+}
+
+SerialLink::~SerialLink()
+{
+    close();
+}
+
+bool SerialLink::open(const LineSettings &settings)
+{
+    close();
+    settings_ = settings;
+    lost_ = false;
+    error_.clear();
+    if (port_.devicePath.isEmpty()) {
+        error_ = FailureText(port_, {OpenFailure::Cause::NoSuchPort, {}});
+        return false;
+    }
+    if (const auto failure = FailureBeforeOpen(port_.devicePath)) {
+        error_ = FailureText(port_, *failure);
+        return false;
+    }
+    // Qt's lock file is named after the path text: open the device itself, not a link to it.
+    const QString resolved = QFileInfo(port_.devicePath).canonicalFilePath();
+    serial_.setPortName(resolved);
+    // Before open(): a pseudo-terminal refuses a parity change once open.
+    serial_.setBaudRate(settings.baudRate);
+    serial_.setParity(settings.parity);
+    serial_.setDataBits(QSerialPort::Data8);
+    serial_.setStopBits(QSerialPort::OneStop);
+    serial_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!serial_.open(QIODevice::ReadWrite)) {
+        error_ = FailureText(port_, DiagnoseOpenFailure(resolved, serial_.error(), serial_.errorString()));
+        return false;
+    }
+    // Qt keeps whatever the device sent before the port was opened.
+    serial_.clear();
+    return true;
+}
+
+void SerialLink::close()
+{
+    if (!serial_.isOpen())
+        return;
+    drainOutput();
+    serial_.close();
+}
+
+void SerialLink::drainOutput()
+{
+    const QDeadlineTimer deadline(WriteHandOverMs);
+    int waiting = 0;
+    while (::ioctl(int(serial_.handle()), TIOCOUTQ, &waiting) == 0 && waiting > 0 && !deadline.hasExpired())
+        QThread::msleep(5);
+}
+
+bool SerialLink::isOpen() const
+{
+    return serial_.isOpen();
+}
+
+bool SerialLink::write(const QByteArray &bytes)
+{
+    if (!serial_.isOpen())
+        return false;
+    serial_.write(bytes);
+    const QDeadlineTimer deadline(WriteHandOverMs);
+    while (serial_.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!serial_.waitForBytesWritten(int(deadline.remainingTime())) && deviceGone())
+            return loseDevice();
+    }
+    return true;
+}
+
+bool SerialLink::waitForBytes(QByteArray &into, int timeoutMs)
+{
+    if (!serial_.isOpen())
+        return false;
+    if (serial_.bytesAvailable() == 0 && !serial_.waitForReadyRead(qMax(0, timeoutMs))) {
+        if (deviceGone())
+            return loseDevice();
+        // A failed wait on a device that is still there: carry on, without spinning.
+        if (serial_.error() != QSerialPort::NoError && serial_.error() != QSerialPort::TimeoutError)
+            QThread::msleep(10);
+        serial_.clearError();
+    }
+    into += serial_.readAll();
+    return true;
+}
+
+void SerialLink::discardInput()
+{
+    if (!serial_.isOpen())
+        return;
+    // Bytes still in the system's buffer are Qt's only after a read. Bounded: a device that
+    // never stops talking must not hold the command here.
+    const QDeadlineTimer deadline(DiscardAtMostMs);
+    while (!deadline.hasExpired() && serial_.waitForReadyRead(0)) {
+    }
+    serial_.readAll();
+    serial_.clearError();
+}
+
+bool SerialLink::deviceGone()
+{
+    const QSerialPort::SerialPortError error = serial_.error();
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+        return false;
+    if (!QFileInfo::exists(port_.devicePath))
+        return true;
+    pollfd descriptor{int(serial_.handle()), POLLIN, 0};
+    if (::poll(&descriptor, 1, 0) < 0)
+        return false;
+    return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool SerialLink::loseDevice()
+{
+    lost_ = true;
+    error_ = port_.label + QStringLiteral(" stopped working: the device disappeared.");
+    serial_.close();
+    return false;
+}

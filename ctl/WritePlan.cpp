@@ -1,0 +1,142 @@
+#include "ctl/WritePlan.h"
+
+#include "ctl/KeyValues.h"
+#include "ctl/Lists.h"
+#include "ctl/SettingFrames.h"
+#include "ctl/SettingKeys.h"
+#include "protocol/GeneratedMac.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using protocol::ConverterReport;
+using protocol::FieldUpdate;
+
+QString Quoted(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString Shown(const SettingKey &key, const FieldUpdate *value)
+{
+    if (value == nullptr)
+        return QStringLiteral("nothing");
+    return Quoted(key.kind == ValueKind::Flag ? QJsonValue(value->checked) : QJsonValue(value->value));
+}
+
+QString ProblemText(const QString &key, const QString &shownValue, const QString &reason)
+{
+    return QStringLiteral("%1 %2: %3").arg(key, shownValue, reason);
+}
+
+QString UnknownKey()
+{
+    return QStringLiteral("unknown key (the keys are %1)").arg(KeyNames().join(QStringLiteral(", ")));
+}
+
+void Add(SettingsInput &input, const QString &name, const QString &shown, const ValueOrProblem &parsed)
+{
+    if (parsed.refused())
+        input.problems << ProblemText(name, shown, parsed.problem);
+    else
+        input.updates << parsed.value;
+}
+
+} // namespace
+
+void AddJsonObject(SettingsInput &input, const QByteArray &json, const QString &source)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        input.problems << QStringLiteral("%1: not JSON: %2 at byte %3").arg(source, error.errorString()).arg(error.offset);
+        return;
+    }
+    if (!document.isObject()) {
+        input.problems << QStringLiteral("%1: expected one JSON object of keys and values").arg(source);
+        return;
+    }
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const SettingKey *key = FindKey(it.key());
+        if (key == nullptr) {
+            input.problems << ProblemText(it.key(), Quoted(it.value()), UnknownKey());
+            continue;
+        }
+        Add(input, it.key(), Quoted(it.value()), ValueFromJson(*key, it.value()));
+    }
+}
+
+void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime &now)
+{
+    const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+    const QString name = assignment.left(equals);
+    QString text = assignment.mid(equals + 1);
+    const SettingKey *key = FindKey(name);
+    if (key == nullptr) {
+        input.problems << ProblemText(name, Quoted(text), UnknownKey());
+        return;
+    }
+    if (key->field == protocol::ReportField::Mac && text == QLatin1String("now"))
+        text = protocol::GeneratedMacText(now);
+    Add(input, name, Quoted(text), ValueFromText(*key, text));
+}
+
+WritePlan PlanWrite(const ConverterReport &current, const SettingsInput &input)
+{
+    WritePlan plan;
+    plan.problems = input.problems;
+    plan.settings = current;
+    for (const FieldUpdate &update : input.updates) {
+        const SettingKey &key = KeyOf(update.field);
+        if (key.writable) {
+            plan.settings.apply(update);
+            continue;
+        }
+        const FieldUpdate *reported = current.find(update.field);
+        if (reported == nullptr || reported->value != update.value)
+            plan.problems << ProblemText(QLatin1String(key.name), Shown(key, &update),
+                                         QStringLiteral("read-only, and the converter reports %1").arg(Shown(key, reported)));
+    }
+    for (const SettingKey &key : WritableKeys()) {
+        const FieldUpdate *value = plan.settings.find(key.field);
+        if (value == nullptr) {
+            plan.problems << QStringLiteral("%1: the converter did not report it; give its value").arg(QLatin1String(key.name));
+            continue;
+        }
+        const protocol::FrameOrRefusal built = FrameOf(key, *value);
+        if (built.refused())
+            plan.problems << ProblemText(QLatin1String(key.name), Shown(key, value), built.refusal);
+        else
+            plan.frames << built.frame;
+    }
+    if (plan.problems.isEmpty()) {
+        const auto code = [&plan](protocol::ReportField field, ListKind list) {
+            return CodeOfText(list, plan.settings.find(field)->value).value_or(0);
+        };
+        plan.next = {code(protocol::ReportField::BaudRate, ListKind::Speed),
+                     code(protocol::ReportField::Parity, ListKind::Parity)};
+    }
+    return plan;
+}
+
+QStringList Differences(const ConverterReport &sent, const ConverterReport &reported)
+{
+    QStringList differences;
+    for (const SettingKey &key : WritableKeys()) {
+        const FieldUpdate *before = sent.find(key.field);
+        const FieldUpdate *after = reported.find(key.field);
+        if (before == nullptr)
+            continue;
+        const bool same = after != nullptr && !FrameOf(key, *after).refused()
+                          && FrameOf(key, *after).frame == FrameOf(key, *before).frame;
+        if (!same)
+            differences << QStringLiteral("%1: sent %2, the converter reports %3")
+                               .arg(QLatin1String(key.name), Shown(key, before), Shown(key, after));
+    }
+    return differences;
+}

@@ -1,0 +1,39 @@
+// vx3915-ctl: the converter's set-up from a shell. Results on standard output, progress and
+// messages on standard error, the outcome in the exit status.
+#include "ctl/CommandLine.h"
+#include "ctl/Commands.h"
+#include "ctl/ExitStatus.h"
+#include "ctl/PortName.h"
+#include "ctl/Progress.h"
+#include "ctl/StandardOutput.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vx3915-ctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VX3915_VERSION));
+
+    Progress progress(Progress::StandardErrorIsTerminal());
+    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    const CtlOptions &options = parsed.options;
+    QString usageError = parsed.error;
+    if (usageError.isEmpty() && !options.port.isEmpty() && !ParsePortName(options.port))
+        usageError = QStringLiteral("--port must be COMn or a device path, not \"%1\"").arg(options.port);
+    if (!usageError.isEmpty()) {
+        progress.message(QStringLiteral("vx3915-ctl: ") + usageError);
+        progress.message(UsageText().trimmed());
+        return ExitUsage;
+    }
+
+    switch (options.command) {
+    case Command::Help: PrintResult(HelpText().toUtf8()); return ExitDone;
+    case Command::Version: PrintResult(QByteArrayLiteral("vx3915-ctl " VX3915_VERSION "\n")); return ExitDone;
+    case Command::Ports: return RunPorts(progress);
+    case Command::Detect: return RunDetect(options, progress);
+    case Command::Read: return RunRead(options, progress);
+    case Command::Write: return RunWrite(options, progress);
+    }
+    return ExitUsage;
+}
