@@ -1,7 +1,7 @@
 #include "app/TabOrder.h"
 
 #include "app/Form1.h"
-#include "app/LogPane.h"
+#include "app/LogPane.h" // txtRev in the chain
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +12,6 @@
 
 void SetTabOrder(Form1 &form)
 {
-    // A read-only log takes no tab characters: Tab moves on to Clear.
-    form.txtRev->setTabChangesFocus(true);
     QWidget *const order[] = {
         form.com,
         form.cmdOpenPort,

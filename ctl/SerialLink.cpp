@@ -1,12 +1,12 @@
 #include "ctl/SerialLink.h"
 
+#include "serial/DeviceLoss.h"
 #include "serial/OpenFailure.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
 
-#include <poll.h>
 #include <sys/ioctl.h>
 
 namespace {
@@ -135,18 +135,16 @@ bool SerialLink::deviceGone()
     const QSerialPort::SerialPortError error = serial_.error();
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
         return false;
-    if (!QFileInfo::exists(port_.devicePath))
-        return true;
-    pollfd descriptor{int(serial_.handle()), POLLIN, 0};
-    if (::poll(&descriptor, 1, 0) < 0)
-        return false;
-    return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    // Qt's error code alone says nothing: a 0-byte read is a ReadError with a leftover errno.
+    lossReason_ = DeviceLossReason(ProbeDevice(int(serial_.handle()), serial_.portName()));
+    return lossReason_.has_value();
 }
 
 bool SerialLink::loseDevice()
 {
     lost_ = true;
-    error_ = port_.label + QStringLiteral(" stopped working: the device disappeared.");
+    error_ = port_.label + QStringLiteral(" stopped working: ")
+        + lossReason_.value_or(QStringLiteral("the device disappeared")) + QLatin1Char('.');
     serial_.close();
     return false;
 }

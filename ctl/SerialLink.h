@@ -7,6 +7,8 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <optional>
+
 // The host link for the command line: one serial port whose waits block the caller. No event
 // loop runs, so no readiness can go stale: a failed wait with an error means a device that
 // went away, which the descriptor confirms.
@@ -54,5 +56,6 @@ private:
     QSerialPort serial_;
     LineSettings settings_;
     bool lost_ = false;
+    std::optional<QString> lossReason_;
     QString error_;
 };

@@ -34,6 +34,9 @@ QLatin1String NameOf(ReportField field)
     case ReportField::ServerPort: return QLatin1String("ServerPort");
     case ReportField::ClientMode: return QLatin1String("ClientMode");
     case ReportField::ResetTime: return QLatin1String("ResetTime");
+    case ReportField::DeviceId: return QLatin1String("DeviceId");
+    case ReportField::Debug: return QLatin1String("Debug");
+    case ReportField::ServerIp2: return QLatin1String("ServerIp2");
     }
     return QLatin1String("unknown field");
 }
