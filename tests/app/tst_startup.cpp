@@ -303,10 +303,16 @@ void StartupTest::everyControlHasTheWindowFont()
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QFont expected = form.font();
+    // The log has a fixed-pitch font of its own: its rows are counted in characters.
+    const auto inLog = [&form](const QWidget *widget) {
+        return widget == form.txtRev || form.txtRev->isAncestorOf(widget);
+    };
     for (const QWidget *widget : form.findChildren<QWidget *>()) {
-        if (widget->isVisibleTo(&form) && widget->window() == &form)
+        if (widget->isVisibleTo(&form) && widget->window() == &form && !inLog(widget))
             QVERIFY2(widget->font() == expected, qPrintable(widget->objectName()));
     }
+    const QFontMetrics logMetrics(form.txtRev->font());
+    QCOMPARE(logMetrics.horizontalAdvance(QLatin1Char('i')), logMetrics.horizontalAdvance(QLatin1Char('M')));
 }
 
 QTEST_MAIN(StartupTest)
