@@ -3,6 +3,7 @@
 
 #include "protocol/Encoders.h"
 #include "protocol/Frames.h"
+#include "protocol/Ipv4Text.h"
 #include "protocol/NumberText.h"
 
 #include <cstddef>
