@@ -149,7 +149,7 @@ void LogPane::paintEvent(QPaintEvent *)
     int y = 0;
     for (qsizetype row = FirstShownRow(); row < RowCount() && y < viewport()->height(); ++row, y += RowHeight()) {
         const LogText::RowStart start = log_.rowStart(row);
-        const QString shown = log_.line(start.line).mid(start.column, Columns()).toString();
+        const QString shown = log_.line(start.line).mid(start.column, start.length).toString();
         const qsizetype rowPosition = log_.lineStart(start.line) + start.column;
         const qsizetype from = std::clamp<qsizetype>(selectionFrom - rowPosition, 0, shown.size());
         const qsizetype to = std::clamp<qsizetype>(selectionTo - rowPosition, 0, shown.size());
@@ -170,7 +170,7 @@ qsizetype LogPane::PositionAt(QPoint point) const
     const qsizetype row = std::clamp<qsizetype>(FirstShownRow() + std::max(0, point.y()) / RowHeight(), 0,
                                                 RowCount() - 1);
     const LogText::RowStart start = log_.rowStart(row);
-    const qsizetype shown = std::min<qsizetype>(Columns(), log_.line(start.line).size() - start.column);
+    const qsizetype shown = start.length;
     const qsizetype column = std::clamp<qsizetype>((point.x() - Margin + columnWidth / 2) / columnWidth, 0,
                                                    std::max<qsizetype>(shown, 0));
     return log_.lineStart(start.line) + start.column + column;

@@ -38,7 +38,8 @@ void LogText::startLine(qsizetype start)
 {
     // The line before ends at the one-character break just before start; the text may
     // already hold more than that.
-    rowsBeforeLast_ += RowsOfLength(start - 1 - lineStart(lineCount() - 1));
+    const qsizetype from = lineStart(lineCount() - 1);
+    rowsBeforeLast_ += RowsOfText(QStringView(text_).mid(from, start - 1 - from));
     starts_.push_back(quint32(start));
     if ((lineCount() - 1) % LinesPerCheckpoint == 0)
         checkpoints_.push_back(rowsBeforeLast_);
@@ -87,14 +88,48 @@ void LogText::recountRows()
     rowsBeforeLast_ = rows;
 }
 
-qsizetype LogText::RowsOfLength(qsizetype length) const
+qsizetype LogText::RowEnd(QStringView line, qsizetype from) const
 {
-    return length == 0 ? 1 : (length + columns_ - 1) / columns_;
+    const qsizetype full = from + columns_;
+    if (line.size() <= full)
+        return line.size();
+    if (line.size() > WordWrapLimit || line.at(full) == QLatin1Char(' '))
+        return full;
+    for (qsizetype end = full; end > from + 1; --end) {
+        if (line.at(end - 1) == QLatin1Char(' '))
+            return end;
+    }
+    return full;
+}
+
+qsizetype LogText::RowsOfText(QStringView line) const
+{
+    if (line.size() <= columns_)
+        return 1;
+    if (line.size() > WordWrapLimit)
+        return (line.size() + columns_ - 1) / columns_;
+    qsizetype rows = 0;
+    for (qsizetype at = 0; at < line.size(); at = RowEnd(line, at))
+        ++rows;
+    return rows;
 }
 
 qsizetype LogText::rowsOf(qsizetype index) const
 {
-    return RowsOfLength(lineEnd(index) - lineStart(index));
+    return RowsOfText(line(index));
+}
+
+LogText::RowStart LogText::StartWithin(qsizetype index, qsizetype rowInLine) const
+{
+    const QStringView text = line(index);
+    qsizetype at = 0;
+    if (text.size() > WordWrapLimit) {
+        at = std::min(rowInLine * columns_, text.size());
+    } else {
+        for (qsizetype r = 0; r < rowInLine && at < text.size(); ++r)
+            at = RowEnd(text, at);
+    }
+    return {index, at, RowEnd(text, at) - at};
 }
 
 qsizetype LogText::rowsBefore(qsizetype index) const
@@ -112,7 +147,7 @@ LogText::RowStart LogText::rowStart(qsizetype row) const
 {
     row = std::clamp<qsizetype>(row, 0, rowCount() - 1);
     if (row >= rowsBeforeLast_)
-        return {lineCount() - 1, (row - rowsBeforeLast_) * columns_};
+        return StartWithin(lineCount() - 1, row - rowsBeforeLast_);
     const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), row);
     const qsizetype checkpoint = qsizetype(after - checkpoints_.begin()) - 1;
     qsizetype index = checkpoint * LinesPerCheckpoint;
@@ -121,18 +156,24 @@ LogText::RowStart LogText::rowStart(qsizetype row) const
         rows += rowsOf(index);
         ++index;
     }
-    return {index, (row - rows) * columns_};
+    return StartWithin(index, row - rows);
 }
 
 qsizetype LogText::rowOf(qsizetype position) const
 {
     const qsizetype index = lineOf(position);
-    const qsizetype within = std::max<qsizetype>(0, position - lineStart(index)) / columns_;
-    return rowsBefore(index) + std::min(within, rowsOf(index) - 1);
+    const qsizetype offset = std::max<qsizetype>(0, position - lineStart(index));
+    const QStringView text = line(index);
+    if (text.size() > WordWrapLimit)
+        return rowsBefore(index) + std::min(offset / columns_, RowsOfText(text) - 1);
+    qsizetype within = 0;
+    for (qsizetype at = 0, end = RowEnd(text, 0); offset >= end && end < text.size(); at = end, end = RowEnd(text, at))
+        ++within;
+    return rowsBefore(index) + within;
 }
 
 QStringView LogText::row(qsizetype row) const
 {
     const RowStart start = rowStart(row);
-    return line(start.line).mid(start.column, columns_);
+    return line(start.line).mid(start.column, start.length);
 }

@@ -8,9 +8,10 @@
 
 // The log's exact text and where its lines start, kept as the text grows at its end. A line
 // ends at CR LF, a lone CR or a lone LF; the break belongs to no line. The view shows the
-// lines in rows of a fixed number of characters, so a line of any length costs it nothing:
-// the index holds four bytes a line, and the row of every line is known without laying
-// any of them out. No widgets.
+// lines in rows of at most a fixed number of characters, broken after a space where one is in
+// reach; a line longer than WordWrapLimit breaks at the width alone. So a line of any length
+// costs little: the index holds four bytes a line, and the row of every line is found
+// without laying any of them out. No widgets.
 class LogText
 {
 public:
@@ -18,7 +19,11 @@ public:
     struct RowStart {
         qsizetype line = 0;
         qsizetype column = 0;
+        qsizetype length = 0; // characters the row shows
     };
+
+    // Longer lines break at the width alone, so that no append or lookup scans more than this.
+    static constexpr qsizetype WordWrapLimit = 2000;
 
     LogText();
 
@@ -49,7 +54,9 @@ private:
     static constexpr qsizetype LinesPerCheckpoint = 64;
 
     qsizetype lineEnd(qsizetype index) const;
-    qsizetype RowsOfLength(qsizetype length) const;
+    qsizetype RowEnd(QStringView line, qsizetype from) const;
+    qsizetype RowsOfText(QStringView line) const;
+    RowStart StartWithin(qsizetype index, qsizetype rowInLine) const;
     qsizetype rowsOf(qsizetype index) const;
     qsizetype rowsBefore(qsizetype index) const;
     void startLine(qsizetype start);

@@ -18,6 +18,8 @@ private slots:
     void viewShowsPlainLines();
     void veryLongLineIsBrokenInTheViewOnly();
     void rowsFollowTheLines();
+    void rowsBreakAfterSpaces_data();
+    void rowsBreakAfterSpaces();
     void scrollBarTellsThePosition();
     void selectAndCopyTheExactText();
     void screenReadersReadTheText();
@@ -171,6 +173,48 @@ void LogPaneTest::rowsFollowTheLines()
         QCOMPARE(log.rowCount(), row);
         QCOMPARE(log.rowOf(text.size()), row - 1);
     }
+}
+
+void LogPaneTest::rowsBreakAfterSpaces_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("rows"); // at 10 columns
+    QTest::newRow("words") << "read settings done." << QStringList{"read ", "settings ", "done."};
+    QTest::newRow("no space in reach") << "aaaaaaaaaaaa bb" << QStringList{"aaaaaaaaaa", "aa bb"};
+    QTest::newRow("space just past the width") << "0123456789 abc" << QStringList{"0123456789", " abc"};
+    QTest::newRow("fits") << "0123 56789" << QStringList{"0123 56789"};
+    QStringList atWidth;
+    for (int i = 0; i < 210; ++i)
+        atWidth << (i % 3 == 0 ? "ab ab ab a" : i % 3 == 1 ? "b ab ab ab" : " ab ab ab ");
+    QTest::newRow("over the word-wrap limit") << QString("ab ").repeated(700) << atWidth;
+}
+
+// Rows break after the last space in reach; every position of the line maps to the row that
+// shows it, the line's end to its last row.
+void LogPaneTest::rowsBreakAfterSpaces()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, rows);
+    LogText log;
+    log.setColumns(10);
+    // The line ended (its rows counted while appending) and as the growing last line.
+    log.append(QStringLiteral("x\r\n") + line + QStringLiteral("\r\n"));
+    log.append(line);
+    for (const qsizetype first : {qsizetype(1), qsizetype(1 + rows.size())}) {
+        const qsizetype lineIndex = first == 1 ? 1 : 2;
+        QStringList shown;
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            shown << log.row(first + r).toString();
+        QCOMPARE(shown, rows);
+        for (qsizetype offset = 0; offset <= line.size(); ++offset) {
+            const qsizetype row = log.rowOf(log.lineStart(lineIndex) + offset);
+            const LogText::RowStart start = log.rowStart(row);
+            QCOMPARE(start.line, lineIndex);
+            QVERIFY(start.column <= offset);
+            QVERIFY(offset < start.column + start.length || row == first + rows.size() - 1);
+        }
+    }
+    QCOMPARE(log.rowCount(), 1 + 2 * rows.size());
 }
 
 // With the end of a long log in sight the thumb is at the bottom, and the caret's row is
