@@ -63,7 +63,7 @@ ConverterSession::Handshake ConverterSession::handshake()
     if (!link_.write(protocol::ConnectFrame()))
         return Handshake::Lost;
     QByteArray reply;
-    QDeadlineTimer deadline(handshakeMs);
+    QDeadlineTimer deadline(handshakeTimeoutMs);
     bool gathering = false;
     while (!deadline.hasExpired()) {
         const qsizetype before = reply.size();

@@ -1,17 +1,10 @@
 #pragma once
 
 // The fixed waits of the workflows, in milliseconds, and the timed waits as a tick interval
-// and a count of ticks.
+// and a count of ticks. The handshake waits for "connect ok" until Timer1's first tick
+// (handshakeTimeoutMs).
 
-// After every port opening, before anything is sent.
-constexpr int settleAfterOpenMs = 800;
-// After each setting frame of Send.
-constexpr int pauseAfterFrameMs = 100;
-// In the receive handler, so that a reply arrives whole before it is sorted.
-constexpr int gatherReplyMs = 300;
-
-// The handshake waits for "connect ok" until Timer1's first tick.
-constexpr int handshakeTimeoutMs = 500;
+#include "protocol/ConverterTimings.h"
 
 // The converter's restart after Send (Timer4), about 20 s; the progress bar counts the ticks.
 constexpr int restartTickMs = 200;
