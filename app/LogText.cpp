@@ -121,15 +121,15 @@ qsizetype LogText::rowsOf(qsizetype index) const
 
 LogText::RowStart LogText::StartWithin(qsizetype index, qsizetype rowInLine) const
 {
-    const QStringView text = line(index);
+    const QStringView shown = line(index);
     qsizetype at = 0;
-    if (text.size() > WordWrapLimit) {
-        at = std::min(rowInLine * columns_, text.size());
+    if (shown.size() > WordWrapLimit) {
+        at = std::min(rowInLine * columns_, shown.size());
     } else {
-        for (qsizetype r = 0; r < rowInLine && at < text.size(); ++r)
-            at = RowEnd(text, at);
+        for (qsizetype r = 0; r < rowInLine && at < shown.size(); ++r)
+            at = RowEnd(shown, at);
     }
-    return {index, at, RowEnd(text, at) - at};
+    return {index, at, RowEnd(shown, at) - at};
 }
 
 qsizetype LogText::rowsBefore(qsizetype index) const
@@ -163,11 +163,11 @@ qsizetype LogText::rowOf(qsizetype position) const
 {
     const qsizetype index = lineOf(position);
     const qsizetype offset = std::max<qsizetype>(0, position - lineStart(index));
-    const QStringView text = line(index);
-    if (text.size() > WordWrapLimit)
-        return rowsBefore(index) + std::min(offset / columns_, RowsOfText(text) - 1);
+    const QStringView shown = line(index);
+    if (shown.size() > WordWrapLimit)
+        return rowsBefore(index) + std::min(offset / columns_, RowsOfText(shown) - 1);
     qsizetype within = 0;
-    for (qsizetype at = 0, end = RowEnd(text, 0); offset >= end && end < text.size(); at = end, end = RowEnd(text, at))
+    for (qsizetype at = 0, end = RowEnd(shown, 0); offset >= end && end < shown.size(); at = end, end = RowEnd(shown, at))
         ++within;
     return rowsBefore(index) + within;
 }

@@ -65,6 +65,18 @@ constexpr const Entry *EntryOfText(const std::array<Entry, N> &table, std::strin
     return nullptr;
 }
 
+// Whether the table has an entry with this text. A bool, not a pointer test, so that it stays a
+// constant expression where the sanitizers instrument pointer comparisons.
+template <typename Entry, std::size_t N>
+constexpr bool HasEntryWithText(const std::array<Entry, N> &table, std::string_view text)
+{
+    for (const Entry &entry : table) {
+        if (entry.text == text)
+            return true;
+    }
+    return false;
+}
+
 template <typename Entry, std::size_t N> constexpr const Entry *EntryOfCode(const std::array<Entry, N> &table, int code)
 {
     for (const Entry &entry : table) {

@@ -38,8 +38,8 @@ inline constexpr FactorySettings factorySettings{
     .clientMode = false,
 };
 
-static_assert(EntryOfText(protocolTable, factorySettings.protocol) != nullptr);
-static_assert(EntryOfText(speedTable, factorySettings.speed) != nullptr);
-static_assert(EntryOfText(parityTable, factorySettings.parity) != nullptr);
+static_assert(HasEntryWithText(protocolTable, factorySettings.protocol));
+static_assert(HasEntryWithText(speedTable, factorySettings.speed));
+static_assert(HasEntryWithText(parityTable, factorySettings.parity));
 
 } // namespace protocol
