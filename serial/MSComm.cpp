@@ -269,15 +269,11 @@ void MSComm::deviceError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ReadError && error != QSerialPort::WriteError
         && error != QSerialPort::ResourceError)
         return;
-    if (!PortOpen())
-        return;
     // The error code and its errno say little: a read that found nothing because another read
     // took the bytes first comes back as a ReadError too. The descriptor tells.
-    QSerialPort &port = *d->port;
-    if (const auto reason = DeviceLossReason(ProbeDevice(int(port.handle()), d->openedPath))) {
-        reportLoss(*reason);
+    if (!checkDevice())
         return;
-    }
+    QSerialPort &port = *d->port;
     port.clearError();
     // Qt switches its read notifier off after a ResourceError; this switches it on again.
     port.setReadBufferSize(0);
