@@ -1,6 +1,7 @@
 #include "ctl/CommandLine.h"
 
 #include "ctl/Lists.h"
+#include "ctl/Printable.h"
 
 #include <cmath>
 
@@ -8,6 +9,8 @@ namespace {
 
 // The longest restart wait that fits the milliseconds of an int, with room to spare.
 constexpr double LongestRestartTimeoutS = 86400;
+// A converter needs seconds to restart: less cannot be meant.
+constexpr double ShortestRestartTimeoutS = 1;
 
 struct Parser {
     QStringList arguments;
@@ -80,12 +83,14 @@ bool Parser::option(const QString &argument)
         const std::optional<int> code = CodeOfText(list, text);
         if (!code)
             return fail(QStringLiteral("%1 must be one of %2, not \"%3\"")
-                            .arg(name, ListTexts(list).join(QStringLiteral(", ")), text));
+                            .arg(name, ListTexts(list).join(QStringLiteral(", ")), Echoed(text)));
         (list == ListKind::Speed ? options.start.speedCode : options.start.parityCode) = *code;
         return true;
     }
     if (name == QLatin1String("--no-detect"))
         return flag(onConverter, options.detect, false);
+    if (name == QLatin1String("--force"))
+        return flag(onConverter, options.force, true);
     if (name == QLatin1String("--json"))
         return flag(c == Command::Read, options.json, true);
     if (name == QLatin1String("--no-verify"))
@@ -97,7 +102,7 @@ bool Parser::option(const QString &argument)
         if (!value(name, inlineValue, hasInline, assignment))
             return false;
         if (assignment.indexOf(QLatin1Char('=')) < 1)
-            return fail(QStringLiteral("--set needs KEY=VALUE, not \"%1\"").arg(assignment));
+            return fail(QStringLiteral("--set needs KEY=VALUE, not \"%1\"").arg(Echoed(assignment)));
         options.assignments << assignment;
         return true;
     }
@@ -109,12 +114,12 @@ bool Parser::option(const QString &argument)
             return false;
         bool ok = false;
         const double seconds = text.toDouble(&ok);
-        if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > LongestRestartTimeoutS)
-            return fail(QStringLiteral("--restart-timeout must be a number of seconds above 0, not \"%1\"").arg(text));
+        if (!ok || !std::isfinite(seconds) || seconds < ShortestRestartTimeoutS || seconds > LongestRestartTimeoutS)
+            return fail(QStringLiteral("--restart-timeout must be a number of seconds from 1 up, not \"%1\"").arg(Echoed(text)));
         options.restartTimeoutMs = int(std::lround(seconds * 1000));
         return true;
     }
-    return fail(QStringLiteral("unknown option %1").arg(name));
+    return fail(QStringLiteral("unknown option %1").arg(Echoed(name)));
 }
 
 bool Parser::positional(const QString &argument)
@@ -123,7 +128,7 @@ bool Parser::positional(const QString &argument)
         options.file = argument;
         return true;
     }
-    return fail(QStringLiteral("unexpected argument \"%1\"").arg(argument));
+    return fail(QStringLiteral("unexpected argument \"%1\"").arg(Echoed(argument)));
 }
 
 ParsedCommandLine Only(Command command)
@@ -163,7 +168,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         return {{}, QStringLiteral("a command is needed")};
     const std::optional<Command> command = CommandOf(arguments.first());
     if (!command)
-        return {{}, QStringLiteral("unknown command \"%1\"").arg(arguments.first())};
+        return {{}, QStringLiteral("unknown command \"%1\"").arg(Echoed(arguments.first()))};
 
     Parser parser{arguments, 1, {}, {}};
     parser.options.command = *command;
@@ -187,9 +192,9 @@ QString UsageText()
     return QStringLiteral(
         "Usage:\n"
         "  vx3915-ctl ports\n"
-        "  vx3915-ctl detect --port PORT\n"
-        "  vx3915-ctl read   --port PORT [--json]\n"
-        "  vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--restart-timeout SECONDS]\n"
+        "  vx3915-ctl detect --port PORT [--force]\n"
+        "  vx3915-ctl read   --port PORT [--json] [--force]\n"
+        "  vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--restart-timeout SECONDS] [--force]\n"
         "  vx3915-ctl --help | --version\n");
 }
 
@@ -215,6 +220,7 @@ QString HelpText()
                "  --speed BPS              Host link speed to try first (9600).\n"
                "  --parity None|Even|Odd   Host link parity to try first (None).\n"
                "  --no-detect              Do not try the other speeds and parities.\n"
+               "  --force                  Go on although another program has the port open.\n"
                "  --json                   read: print one JSON object.\n"
                "  --set KEY=VALUE          write: set one key; mac=now makes a MAC from the clock.\n"
                "  --no-verify              write: do not read back and compare after the restart.\n"

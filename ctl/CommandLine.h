@@ -13,6 +13,7 @@ struct CtlOptions {
     QString port;
     HostSettings start;     // --speed, --parity
     bool detect = true;     // not --no-detect
+    bool force = false;     // --force: go on although another program has the port open
     bool json = false;      // read --json
     QString file;           // write FILE; "-" is standard input; empty when none
     QStringList assignments; // write --set KEY=VALUE, in order

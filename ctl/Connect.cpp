@@ -2,10 +2,12 @@
 
 #include "ctl/ExitStatus.h"
 #include "ctl/Progress.h"
+#include "ctl/ReportChecks.h"
 #include "protocol/Report.h"
 
 std::optional<int> ConnectOrFail(ConverterSession &session, const CtlOptions &options, Progress &progress)
 {
+    session.setAllowSharedPort(options.force);
     const Outcome outcome = session.connect(options.start, options.detect);
     if (outcome != Outcome::Done) {
         progress.message(session.errorText());
@@ -28,5 +30,18 @@ std::optional<int> ReadOrFail(ConverterSession &session, Progress &progress, pro
         progress.message(QStringLiteral("The converter's reply to IPCONFIG holds no settings."));
         return ExitNoAnswer;
     }
+    for (const QString &key : RepeatedReportKeys(text))
+        progress.message(QStringLiteral("The converter's report gives %1 more than once; the last line counts.").arg(key));
     return std::nullopt;
+}
+
+std::optional<int> ReadWholeOrFail(ConverterSession &session, Progress &progress, protocol::ConverterReport &report)
+{
+    if (const std::optional<int> failed = ReadOrFail(session, progress, report))
+        return failed;
+    const QStringList missing = MissingSettingKeys(report);
+    if (missing.isEmpty())
+        return std::nullopt;
+    progress.message(QStringLiteral("The converter's report lacks %1.").arg(missing.join(QStringLiteral(", "))));
+    return ExitNoAnswer;
 }

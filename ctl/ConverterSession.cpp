@@ -6,6 +6,7 @@
 #include "ctl/Timings.h"
 #include "protocol/Frames.h"
 #include "protocol/Replies.h"
+#include "serial/PortUsers.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -23,6 +24,16 @@ bool HasConnectOk(const QByteArray &bytes)
     return protocol::ClassifyReply(protocol::DecodeReply(bytes)) == protocol::ReplyKind::ConnectOk;
 }
 
+// Looked at after each read: only the latest bytes are kept, however long the line talks.
+// True when bytes had to go, that is when the line floods.
+bool KeepTail(QByteArray &bytes)
+{
+    if (bytes.size() <= reportAtMostBytes)
+        return false;
+    bytes = bytes.right(replyTailBytes);
+    return true;
+}
+
 } // namespace
 
 ConverterSession::ConverterSession(SerialLink &link, Progress &progress)
@@ -34,7 +45,7 @@ ConverterSession::ConverterSession(SerialLink &link, Progress &progress)
 QString ConverterSession::describe(HostSettings settings) const
 {
     const PortName &port = link_.port();
-    const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.devicePath;
+    const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.label;
     return QStringLiteral("%1 %2 %3")
         .arg(name, TextOfCode(ListKind::Speed, settings.speedCode), TextOfCode(ListKind::Parity, settings.parityCode));
 }
@@ -71,6 +82,8 @@ ConverterSession::Handshake ConverterSession::handshake()
             return Handshake::Lost;
         if (HasConnectOk(reply))
             return Handshake::Answered;
+        if (KeepTail(reply))
+            Sleep(floodPauseMs);
         // A reply under way gets its time to arrive whole, as in the window.
         if (!gathering && reply.size() > before) {
             gathering = true;
@@ -81,11 +94,38 @@ ConverterSession::Handshake ConverterSession::handshake()
     return Handshake::Silent;
 }
 
+ConverterSession::Handshake ConverterSession::confirmedHandshake()
+{
+    const Handshake first = handshake();
+    if (first != Handshake::Answered)
+        return first;
+    // A late answer to an earlier CONNECT, at other settings, must not pass for this one.
+    return handshake();
+}
+
+Outcome ConverterSession::refuseSharedPort()
+{
+    const PortName &port = link_.port();
+    const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.label;
+    const QString shared = SharedPortText(name, OtherProcessesUsing(port.devicePath));
+    if (shared.isEmpty())
+        return Outcome::Done;
+    if (allowSharedPort_) {
+        progress_.message(shared + QStringLiteral(" (going on: --force)."));
+        return Outcome::Done;
+    }
+    link_.close();
+    error_ = shared + QStringLiteral(". Close that program, or give --force to go on anyway.");
+    return Outcome::CannotOpen;
+}
+
 Outcome ConverterSession::connect(HostSettings start, bool detect)
 {
     if (const Outcome opened = openAt(start); opened != Outcome::Done)
         return opened;
-    const Handshake first = handshake();
+    if (const Outcome shared = refuseSharedPort(); shared != Outcome::Done)
+        return shared;
+    const Handshake first = confirmedHandshake();
     if (first == Handshake::Answered)
         return Outcome::Done;
     if (first == Handshake::Lost)
@@ -107,7 +147,7 @@ Outcome ConverterSession::connect(HostSettings start, bool detect)
             progress_.step(++attempt, attempts, QStringLiteral("Try: ") + describe(tried));
             if (const Outcome opened = openAt(tried); opened != Outcome::Done)
                 return opened;
-            const Handshake answer = handshake();
+            const Handshake answer = confirmedHandshake();
             if (answer == Handshake::Lost)
                 return lost();
             if (answer == Handshake::Answered) {
@@ -137,6 +177,12 @@ Outcome ConverterSession::readReport(QString &report)
             return lost();
         if (bytes.size() > before)
             quiet.setRemainingTime(reportQuietMs);
+        if (bytes.size() > reportAtMostBytes) {
+            error_ = QStringLiteral("The converter sent more than a report: over %1 KiB without a pause. "
+                                    "Is it the converter on this line?")
+                         .arg(reportAtMostBytes / 1024);
+            return Outcome::NoAnswer;
+        }
     }
     if (bytes.isEmpty()) {
         error_ = QStringLiteral("The converter did not answer IPCONFIG.");
@@ -183,13 +229,16 @@ Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
         while (!attempt.hasExpired()) {
             if (!link_.waitForBytes(replies, int(attempt.remainingTime())))
                 return lost();
-            if (HasConnectOk(replies)) {
-                progress_.finish();
-                progress_.message(QStringLiteral("The converter answered at %1 after %2 s.")
-                                      .arg(describe(next))
-                                      .arg(double(elapsed.elapsed()) / 1000.0, 0, 'f', 1));
-                return Outcome::Done;
+            if (!HasConnectOk(replies)) {
+                if (KeepTail(replies))
+                    Sleep(floodPauseMs);
+                continue;
             }
+            progress_.finish();
+            progress_.message(QStringLiteral("The converter answered at %1 after %2 s.")
+                                  .arg(describe(next))
+                                  .arg(double(elapsed.elapsed()) / 1000.0, 0, 'f', 1));
+            return Outcome::Done;
         }
     }
     progress_.finish();

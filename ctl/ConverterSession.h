@@ -32,14 +32,19 @@ class ConverterSession
 public:
     ConverterSession(SerialLink &link, Progress &progress);
 
+    // Another program that has the port open (without a lock) refuses connect, unless allowed:
+    // then it is only told.
+    void setAllowSharedPort(bool allow) { allowSharedPort_ = allow; }
+
     // Opens at `start` and runs the handshake; without an answer and with `detect`, tries
-    // every speed and parity in the window's order, each after an 800 ms settle.
+    // every speed and parity in the window's order, each after an 800 ms settle. An answer
+    // counts once a second CONNECT at the same settings is answered too.
     Outcome connect(HostSettings start, bool detect);
     // The settings at which the converter answered last.
     HostSettings settings() const { return settings_; }
 
     // Sends IPCONFIG and collects the reply until the line is quiet for 1 s (5 s at most).
-    // NoAnswer when nothing came.
+    // NoAnswer when nothing came, or more than a report.
     Outcome readReport(QString &report);
 
     // Writes each frame with a 100 ms pause after it, then RESET.
@@ -57,10 +62,13 @@ private:
     enum class Handshake { Answered, Silent, Lost };
     Outcome openAt(HostSettings settings);
     Handshake handshake();
+    Handshake confirmedHandshake();
+    Outcome refuseSharedPort();
     Outcome lost();
 
     SerialLink &link_;
     Progress &progress_;
     HostSettings settings_;
     QString error_;
+    bool allowSharedPort_ = false;
 };

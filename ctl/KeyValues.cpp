@@ -67,8 +67,13 @@ std::optional<bool> FlagOfText(const QString &text)
 ValueOrProblem ValueFromText(const SettingKey &key, const QString &text)
 {
     switch (key.kind) {
-    case ValueKind::Address:
     case ValueKind::Mac:
+        // The window fills missing parts with zeros; a file or a command line that gives fewer
+        // than six parts has more likely lost some.
+        if (protocol::TrimSpaces(text).count(QLatin1Char('-')) != 5)
+            return Problem(QStringLiteral("expected six parts, XX-XX-XX-XX-XX-XX"));
+        return Value(key, text);
+    case ValueKind::Address:
     case ValueKind::Text: return Value(key, text);
     case ValueKind::Number: return WholeNumber(key, text);
     case ValueKind::Protocol: return ListEntry(key, ListKind::Protocol, text);

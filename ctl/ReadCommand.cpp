@@ -13,7 +13,7 @@ int RunRead(const CtlOptions &options, Progress &progress)
     if (const std::optional<int> failed = ConnectOrFail(session, options, progress))
         return *failed;
     protocol::ConverterReport report;
-    if (const std::optional<int> failed = ReadOrFail(session, progress, report))
+    if (const std::optional<int> failed = ReadWholeOrFail(session, progress, report))
         return *failed;
     PrintResult(options.json ? ReportJson(report) : ReportLines(report));
     return ExitDone;

@@ -27,7 +27,8 @@ QByteArray ReportJson(const protocol::ConverterReport &report)
         if (value == nullptr)
             continue;
         json += separator;
-        json += "  " + JsonText(QString::fromLatin1(key.name)) + ": " + JsonText(JsonOf(key, *value));
+        json += "  " + JsonText(QString::fromLatin1(key.name)) + ": "
+                + JsonEscaped(QString::fromUtf8(JsonText(JsonOf(key, *value)))).toUtf8();
         separator = ",\n";
     }
     json += "\n}\n";

@@ -2,6 +2,7 @@
 
 #include "serial/DeviceLoss.h"
 #include "serial/OpenFailure.h"
+#include "serial/ReconfigureOpenPort.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ constexpr int DiscardAtMostMs = 100;
 
 QString FailureText(const PortName &port, const OpenFailure &failure)
 {
-    if (port.number > 0)
+    if (port.number > 0 && failure.cause != OpenFailure::Cause::NoSuchPort)
         return OpenFailureText(port.number, port.devicePath, failure);
     return OpenFailureText(port.label, failure);
 }
@@ -37,6 +38,17 @@ SerialLink::~SerialLink()
 
 bool SerialLink::open(const LineSettings &settings)
 {
+    // Closing lets go of the lock file, and another program could take the port in the gap:
+    // an open port takes the new settings where it stands.
+    if (serial_.isOpen()) {
+        drainOutput();
+        if (ReconfigureOpenPort(serial_, settings)) {
+            settings_ = settings;
+            serial_.clear();
+            serial_.clearError();
+            return true;
+        }
+    }
     close();
     settings_ = settings;
     lost_ = false;

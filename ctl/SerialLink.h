@@ -14,9 +14,10 @@
 // went away, which the descriptor confirms.
 //
 // Contract:
-// - open() closes the port first, opens the device at the line settings (8 data bits, 1 stop
-//   bit) and discards what came before; on failure errorText() says why in the operator's
-//   words and the port stays closed.
+// - open() opens the device at the line settings (8 data bits, 1 stop bit) and discards what
+//   came before; on failure errorText() says why in the operator's words and the port stays
+//   closed. An open port takes the new settings without being closed, so its lock is held
+//   from the first open to the last close.
 // - write() hands every byte to the system before it returns; close() first waits (2 s at
 //   most) until the system has sent them, so that a change of line settings does not catch
 //   the last frame on its way out.

@@ -11,3 +11,12 @@ constexpr int reportQuietMs = 1000;
 constexpr int reportAtMostMs = 5000;
 // After RESET, one CONNECT about this often until the converter answers.
 constexpr int restartAttemptMs = 1000;
+
+// What is kept of the line, beyond the waits: a report is some 500 bytes, so more than this
+// without a pause is something else talking...
+constexpr qsizetype reportAtMostBytes = 16 * 1024;
+// ...and while waiting for "connect ok" only the latest bytes can still hold it.
+constexpr qsizetype replyTailBytes = 256;
+// A line that keeps talking is read in pauses of this long, so that it cannot keep the
+// processor busy.
+constexpr int floodPauseMs = 20;

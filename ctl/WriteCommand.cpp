@@ -1,12 +1,13 @@
 #include "ctl/Commands.h"
 #include "ctl/Connect.h"
 #include "ctl/ExitStatus.h"
+#include "ctl/InputFile.h"
 #include "ctl/PortName.h"
+#include "ctl/Printable.h"
 #include "ctl/Progress.h"
 #include "ctl/SerialLink.h"
 #include "ctl/WritePlan.h"
 
-#include <QFile>
 
 namespace {
 
@@ -16,14 +17,12 @@ SettingsInput InputOf(const CtlOptions &options)
 {
     SettingsInput input;
     if (!options.file.isEmpty()) {
-        QFile file(options.file);
-        const bool stdinFile = options.file == QLatin1String("-");
-        const bool opened = stdinFile ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-        const QString source = stdinFile ? QStringLiteral("standard input") : options.file;
-        if (!opened)
-            input.problems << QStringLiteral("%1: cannot be read: %2").arg(source, file.errorString());
+        const QString source = options.file == QLatin1String("-") ? QStringLiteral("standard input") : Echoed(options.file);
+        const InputFile file = ReadInputFile(options.file, source);
+        if (!file.problem.isEmpty())
+            input.problems << file.problem;
         else
-            AddJsonObject(input, file.readAll(), source);
+            AddJsonObject(input, file.bytes, source);
     }
     const QDateTime now = QDateTime::currentDateTime();
     for (const QString &assignment : options.assignments)

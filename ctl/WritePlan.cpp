@@ -2,6 +2,8 @@
 
 #include "ctl/KeyValues.h"
 #include "ctl/Lists.h"
+#include "ctl/Printable.h"
+#include "ctl/RepeatedKeys.h"
 #include "ctl/SettingFrames.h"
 #include "ctl/SettingKeys.h"
 #include "protocol/GeneratedMac.h"
@@ -15,10 +17,14 @@ namespace {
 using protocol::ConverterReport;
 using protocol::FieldUpdate;
 
+// A value as a message shows it: quoted when a string, cut to a readable length and escaped,
+// since it may come from anywhere.
 QString Quoted(const QJsonValue &value)
 {
+    if (value.isString())
+        return QLatin1Char('"') + Echoed(value.toString()) + QLatin1Char('"');
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return Echoed(QString::fromUtf8(array.mid(1, array.size() - 2)));
 }
 
 QString Shown(const SettingKey &key, const FieldUpdate *value)
@@ -60,11 +66,13 @@ void AddJsonObject(SettingsInput &input, const QByteArray &json, const QString &
         input.problems << QStringLiteral("%1: expected one JSON object of keys and values").arg(source);
         return;
     }
+    for (const QString &key : RepeatedTopLevelKeys(json))
+        input.problems << QStringLiteral("%1: the key %2 is given more than once").arg(source, Echoed(key));
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const SettingKey *key = FindKey(it.key());
         if (key == nullptr) {
-            input.problems << ProblemText(it.key(), Quoted(it.value()), UnknownKey());
+            input.problems << ProblemText(Echoed(it.key()), Quoted(it.value()), UnknownKey());
             continue;
         }
         Add(input, it.key(), Quoted(it.value()), ValueFromJson(*key, it.value()));
@@ -78,7 +86,7 @@ void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime
     QString text = assignment.mid(equals + 1);
     const SettingKey *key = FindKey(name);
     if (key == nullptr) {
-        input.problems << ProblemText(name, Quoted(text), UnknownKey());
+        input.problems << ProblemText(Echoed(name), Quoted(text), UnknownKey());
         return;
     }
     if (key->field == protocol::ReportField::Mac && text == QLatin1String("now"))

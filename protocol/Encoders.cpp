@@ -5,6 +5,7 @@
 #include "protocol/MacText.h"
 #include "protocol/NumberText.h"
 #include "protocol/Spaces.h"
+#include "protocol/SubnetMask.h"
 
 namespace protocol {
 
@@ -73,7 +74,14 @@ FrameOrRefusal GatewayFrame(const QString &text)
 
 FrameOrRefusal SubnetMaskFrame(const QString &text)
 {
-    return AddressFrame("SETZYM", text, QStringLiteral("Enter the correct subnet mask"));
+    const std::optional<QByteArray> mask = IpToLong(text);
+    if (!mask)
+        return Refuse(QStringLiteral("Enter the correct subnet mask"));
+    // A mask with a gap in its ones (255.0.255.0) splits no network: the converter would not
+    // reach its own.
+    if (!IsContiguousMask(*mask))
+        return Refuse(QStringLiteral("Enter a subnet mask whose ones come first, such as 255.255.255.0"));
+    return Frame("SETZYM", *mask);
 }
 
 FrameOrRefusal LocalPortFrame(int index, const QString &text)

@@ -1,8 +1,6 @@
 #include "serial/EscapedText.h"
 
-namespace {
-
-bool MustEscape(char16_t c)
+bool IsHiddenCharacter(char16_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return true;
@@ -12,15 +10,13 @@ bool MustEscape(char16_t c)
         || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
 }
 
-} // namespace
-
 QString EscapeControlCharacters(QStringView text)
 {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t code = c.unicode();
-        if (!MustEscape(code))
+        if (!IsHiddenCharacter(code))
             shown += c;
         else if (code < 0x100)
             shown += QStringLiteral("\\x%1").arg(unsigned(code), 2, 16, QLatin1Char('0'));

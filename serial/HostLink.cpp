@@ -38,9 +38,13 @@ int PortNumberOfEntry(const QString &entryText)
 
 void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &speedText, int parityCode)
 {
-    if (comm.PortOpen())
+    const int port = PortNumberOfEntry(comEntryText);
+    // Closing lets go of the lock file: between two detection attempts, or at the restart,
+    // another program could take the port. The same port stays open and takes the settings.
+    const bool samePort = comm.PortOpen() && comm.CommPort() == port;
+    if (comm.PortOpen() && !samePort)
         comm.setPortOpen(false);
-    comm.setCommPort(PortNumberOfEntry(comEntryText));
+    comm.setCommPort(port);
     const QString settings = SettingsText(speedText, parityCode);
     if (!settings.isEmpty())
         comm.setSettings(settings);
@@ -49,6 +53,9 @@ void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &spee
     comm.setInputMode(1);
     comm.setInputLen(0);
     comm.setRThreshold(1);
-    if (!comm.PortOpen())
-        comm.setPortOpen(true);
+    if (samePort && comm.reopenInPlace())
+        return;
+    if (comm.PortOpen())
+        comm.setPortOpen(false);
+    comm.setPortOpen(true);
 }

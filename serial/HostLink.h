@@ -13,8 +13,10 @@ QString SettingsText(const QString &speedText, int parityCode);
 // characters ("COM12" gives 12); 0 when that is not a number.
 int PortNumberOfEntry(const QString &entryText);
 
-// Opens the host link: closes the port if it is open (always, even when nothing changes),
-// sets the port number, the settings text (left as it was when the parity code has no
-// suffix), the buffer and receive settings, and opens the port. Writes nothing to any log;
+// Opens the host link: sets the port number, the settings text (left as it was when the
+// parity code has no suffix), the buffer and receive settings, and opens the port. A port
+// open on another number is closed first. The same port, already open, takes the settings
+// and drops what waited, as a reopen would, but keeps its lock (reopenInPlace); only when
+// that fails is it closed and opened. Writes nothing to any log;
 // a failed open leaves the port closed and is reported by the control.
 void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &speedText, int parityCode);

@@ -4,6 +4,7 @@
 #include "serial/LineSettings.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortMap.h"
+#include "serial/ReconfigureOpenPort.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -88,12 +89,15 @@ bool MSComm::setSettings(const QString &settings)
         return false;
     d->settings = settings;
     d->line = *line;
-    if (PortOpen()) {
-        // Some drivers (pseudo-terminals) refuse a parity change on an open port; the next
-        // open applies it anyway.
-        d->port->setBaudRate(d->line.baudRate);
-        d->port->setParity(d->line.parity);
-    }
+    return true;
+}
+
+bool MSComm::reopenInPlace()
+{
+    if (!PortOpen() || !ReconfigureOpenPort(*d->port, d->line))
+        return false;
+    // As an open does: nothing that came before counts.
+    d->port->clear();
     return true;
 }
 

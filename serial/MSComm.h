@@ -11,7 +11,8 @@ struct OpenFailure;
 //
 // Contract:
 // - Settings text is "<speed>,<N|E|O|M|S>,8,1"; a text it does not understand is refused
-//   (setSettings returns false) and the old settings stay.
+//   (setSettings returns false) and the old settings stay. The line takes them at the next
+//   open, or at reopenInPlace().
 // - setPortOpen(true) opens port CommPort's device (the port map resolves it, links followed)
 //   with Settings; on failure the port stays closed, lastOpenError() says why in the
 //   operator's words and openFailed() is emitted.
@@ -59,6 +60,10 @@ public:
 
     bool PortOpen() const;
     void setPortOpen(bool open);
+    // What closing and opening again does (the line takes Settings, what waited is dropped),
+    // without letting go of the port and its lock. False when the port is not open or the
+    // line refused the settings.
+    bool reopenInPlace();
 
     void Output(const QByteArray &bytes);
     QByteArray Input();

@@ -1,13 +1,12 @@
 #include "serial/OpenFailure.h"
 
-#include "serial/EscapedText.h"
+#include "serial/LockFile.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,35 +16,29 @@ bool RefusedForPermission(int error)
     return error == EACCES || error == EPERM;
 }
 
-// Who holds the lock, as QLockFile wrote it: "minicom, process 1234". Anyone may write a lock
-// file, so the name is shown escaped.
-QString LockHolder(const QString &lockPath)
+// A lock file that no open may read: Qt's own lock check would block on a FIFO, spin on a
+// link to /dev/zero or take in a huge file. A regular, small lock file is Qt's to judge.
+std::optional<OpenFailure> UnreadableLock(const QString &resolvedPath)
 {
-    QLockFile lock(lockPath);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application))
-        return {};
-    if (application.isEmpty())
-        return QStringLiteral("process %1").arg(pid);
-    return QStringLiteral("%1, process %2").arg(EscapeControlCharacters(application)).arg(pid);
+    const QString lockPath = ExistingLockFile(resolvedPath);
+    if (lockPath.isEmpty())
+        return std::nullopt;
+    const LockHolder holder = ReadLockHolder(lockPath);
+    if (holder.known || holder.whyUnknown.isEmpty())
+        return std::nullopt;
+    return OpenFailure{OpenFailure::Cause::Locked, lockPath + QStringLiteral(", held by ") + LockHolderText(holder)};
 }
 
-QString ExistingLockFile(const QString &resolvedPath)
+// Asked only after an open failed: /dev/null and other character devices that are no
+// terminal have no line settings to make.
+bool IsTerminal(const QString &resolvedPath)
 {
-    const QString name = LockFileNameFor(resolvedPath);
-    for (const char *folder : {"/var/lock/", "/run/lock/"}) {
-        QString path = QString::fromLatin1(folder) + name;
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return {};
-}
-
-bool ProcessRuns(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    const int fd = ::open(resolvedPath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 } // namespace
@@ -60,12 +53,9 @@ std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath)
     const QString lockPath = ExistingLockFile(resolved);
     if (lockPath.isEmpty())
         return std::nullopt;
-    // A lock whose holder has ended is stale: Qt takes it over at open.
-    QLockFile lock(lockPath);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (lock.getLockInfo(&pid, &host, &application) && !ProcessRuns(pid))
+    // A lock whose holder has ended, or whose PID another program now has, is stale: Qt takes
+    // it over at open.
+    if (LockIsStale(ReadLockHolder(lockPath)))
         return std::nullopt;
     return OpenFailure{OpenFailure::Cause::Locked, lockPath};
 }
@@ -74,22 +64,17 @@ std::optional<OpenFailure> FailureBeforeOpen(const QString &devicePath)
 {
     if (devicePath.isEmpty())
         return OpenFailure{OpenFailure::Cause::NoSuchPort, {}};
-    if (!QFileInfo(devicePath).canonicalFilePath().isEmpty())
-        return std::nullopt;
+    const QString resolved = QFileInfo(devicePath).canonicalFilePath();
+    if (!resolved.isEmpty()) {
+        struct stat node {};
+        if (::stat(resolved.toLocal8Bit().constData(), &node) == 0 && !S_ISCHR(node.st_mode))
+            return OpenFailure{OpenFailure::Cause::NotSerialPort, {}};
+        return UnreadableLock(resolved);
+    }
     // A folder on the way that the user may not enter hides the device as well as its absence.
     if (::access(devicePath.toLocal8Bit().constData(), F_OK) != 0 && RefusedForPermission(errno))
         return OpenFailure{OpenFailure::Cause::NoAccess, {}};
     return OpenFailure{OpenFailure::Cause::Missing, {}};
-}
-
-QString LockFileNameFor(const QString &resolvedPath)
-{
-    // Qt names the lock after the port name: the path without "/dev/", slashes as underscores.
-    QString name = resolvedPath;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name.remove(0, 5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QStringLiteral("LCK..") + name;
 }
 
 OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::SerialPortError error,
@@ -98,7 +83,7 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
     if (error == QSerialPort::DeviceNotFoundError)
         return {OpenFailure::Cause::Missing, {}};
     if (error != QSerialPort::PermissionError)
-        return {OpenFailure::Cause::Other, errorString};
+        return {IsTerminal(resolvedPath) ? OpenFailure::Cause::Other : OpenFailure::Cause::NotSerialPort, errorString};
 
     const QByteArray path = resolvedPath.toLocal8Bit();
     if (::access(path.constData(), R_OK | W_OK) != 0 && RefusedForPermission(errno))
@@ -106,9 +91,8 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
 
     const QString lockPath = ExistingLockFile(resolvedPath);
     if (!lockPath.isEmpty()) {
-        const QString holder = LockHolder(lockPath);
-        return {OpenFailure::Cause::Locked,
-                holder.isEmpty() ? lockPath : lockPath + QStringLiteral(", held by ") + holder};
+        const LockHolder holder = ReadLockHolder(lockPath);
+        return {OpenFailure::Cause::Locked, lockPath + QStringLiteral(", held by ") + LockHolderText(holder)};
     }
 
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -140,6 +124,8 @@ QString OpenFailureText(const QString &portLabel, const OpenFailure &failure)
     case OpenFailure::Cause::NoAccess:
         return port + QStringLiteral(" refuses permission. To use serial ports, join the dialout group: "
                                      "run \"sudo usermod -aG dialout $USER\", then log out and log in again.");
+    case OpenFailure::Cause::NotSerialPort:
+        return port + QStringLiteral(" is not a serial port.");
     case OpenFailure::Cause::HeldExclusively:
         return port + QStringLiteral(" is busy: another program holds it exclusively. "
                                      "Close that program, then try again.");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LockFile.h"
+
 #include <QSerialPort>
 #include <QString>
 
@@ -9,14 +11,15 @@
 // a port held exclusively (EBUSY) and a lock file held by another program all as
 // PermissionError.
 struct OpenFailure {
-    enum class Cause { NoSuchPort, Missing, NoAccess, HeldExclusively, Locked, Other };
+    enum class Cause { NoSuchPort, Missing, NotSerialPort, NoAccess, HeldExclusively, Locked, Other };
     Cause cause = Cause::Other;
     // Locked: the lock file and, when it says so, who holds it. Other: the system's text.
     QString detail;
 };
 
-// Looks at the device before opening: a port number outside the map, or a path that does not
-// lead to a device. Nothing when the open may go ahead.
+// Looks at the device before opening: a port number outside the map, a path that does not
+// lead to a device or leads to something else than a character device, or a lock file that
+// is not safe to read (a FIFO, a link, a huge file), which would hang or exhaust the open. Nothing when the open may go ahead.
 std::optional<OpenFailure> FailureBeforeOpen(const QString &devicePath);
 
 // Looks at the system after QSerialPort refused to open resolvedPath.
@@ -27,8 +30,6 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
 // by a running program. Nothing when it looks free (an exclusive hold shows only at open).
 std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath);
 
-// The name of the lock file Qt takes for a device path ("LCK..ttyUSB0"). Pure.
-QString LockFileNameFor(const QString &resolvedPath);
 
 // The operator's text for a failure on port n whose device path is devicePath. Pure.
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure);

@@ -1,7 +1,9 @@
 #include "serial/PortMap.h"
 
+#include "serial/EscapedText.h"
+#include "serial/OutsideFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -46,6 +48,8 @@ QString DevicePathForPort(int n)
 namespace {
 
 constexpr int LastBuiltInPort = DefaultTable[0].lastPort;
+// A sysfs attribute is at most a page.
+constexpr qsizetype SysfsNameAtMost = 4096;
 
 bool IsDeviceDirSet()
 {
@@ -62,9 +66,9 @@ QString UsbProductOf(const QString &systemPath)
     if (device.path().isEmpty() || device.path() == QLatin1String("."))
         return {};
     for (int level = 0; level < 4; ++level) {
-        QFile product(device.filePath(QStringLiteral("product")));
-        if (product.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(product.readAll()).trimmed();
+        const OutsideFile product = ReadOutsideFile(device.filePath(QStringLiteral("product")), SysfsNameAtMost);
+        if (product.state == OutsideFile::State::Read)
+            return EscapeControlCharacters(QString::fromUtf8(product.bytes).trimmed());
         if (!device.cdUp())
             break;
     }
@@ -75,13 +79,13 @@ QString UsbProductOf(const QString &systemPath)
 
 bool BuiltInPortPresent(const QString &sysfsTtyDir)
 {
-    QFile type(sysfsTtyDir + QStringLiteral("/type"));
+    const OutsideFile type = ReadOutsideFile(sysfsTtyDir + QStringLiteral("/type"), SysfsNameAtMost);
     // Without the kernel's record the port cannot be told from a ghost; listing it is harmless,
     // opening it to find out is not.
-    if (!type.open(QIODevice::ReadOnly))
+    if (type.state != OutsideFile::State::Read)
         return true;
     bool ok = false;
-    const int uartType = type.readAll().trimmed().toInt(&ok);
+    const int uartType = type.bytes.trimmed().toInt(&ok);
     return !ok || uartType != 0;
 }
 

@@ -8,6 +8,7 @@
 #include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
 #include "workflows/Senders.h"
+#include "workflows/SharedPortWarning.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
@@ -32,6 +33,7 @@ void cmdOpenPort_Click(Form1 &form)
         form.EnableConnectControls();
         return;
     }
+    WarnIfPortShared(form);
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
     if (!form.connected) {

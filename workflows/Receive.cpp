@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "protocol/Replies.h"
+#include "protocol/ReportTail.h"
 #include "serial/MSComm.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
@@ -22,9 +23,13 @@ void MSComm1_OnComm(Form1 &form)
             form.AppendLog(chunk);
             form.EnableSettingButtons();
             return;
-        case protocol::ReplyKind::Kept:
+        case protocol::ReplyKind::Kept: {
             form.reportBuffer += chunk;
+            // A Read that sees the buffer no longer than at its start must still see the answer.
+            const qsizetype cut = protocol::KeepReportTail(form.reportBuffer);
+            form.reportLengthAtRead = qMax<qsizetype>(0, form.reportLengthAtRead - cut);
             return;
+        }
         case protocol::ReplyKind::Dropped:
             return;
         }

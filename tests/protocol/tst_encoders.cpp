@@ -243,6 +243,17 @@ void EncodersTest::checks_data()
         << GatewayFrame("192.168.1,1") << QByteArray() << "Enter the correct gateway";
     QTest::newRow("subnet mask octet over 255")
         << SubnetMaskFrame("255.255.256.0") << QByteArray() << "Enter the correct subnet mask";
+    // Ones, then zeros: a gap anywhere is refused.
+    QTest::newRow("subnet mask with a gap")
+        << SubnetMaskFrame("255.0.255.0") << QByteArray() << "Enter a subnet mask whose ones come first, such as 255.255.255.0";
+    QTest::newRow("subnet mask with a gap in its last byte")
+        << SubnetMaskFrame("255.255.255.253") << QByteArray() << "Enter a subnet mask whose ones come first, such as 255.255.255.0";
+    QTest::newRow("subnet mask /20")
+        << SubnetMaskFrame("255.255.240.0") << ExpectedFrame("5345545a594d", "fffff000") << QString();
+    QTest::newRow("subnet mask of all ones")
+        << SubnetMaskFrame("255.255.255.255") << ExpectedFrame("5345545a594d", "ffffffff") << QString();
+    QTest::newRow("subnet mask of no ones")
+        << SubnetMaskFrame("0.0.0.0") << ExpectedFrame("5345545a594d", "00000000") << QString();
 
     QTest::newRow("local port over 65535")
         << LocalPortFrame(1, "65536") << QByteArray() << "Enter the correct local port number";

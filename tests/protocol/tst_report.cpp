@@ -1,4 +1,5 @@
 #include "protocol/Report.h"
+#include "protocol/ReportTail.h"
 
 #include <QTest>
 
@@ -63,6 +64,8 @@ private slots:
     void onlyTextUpToTheLastLineFeedIsParsed_data();
     void onlyTextUpToTheLastLineFeedIsParsed();
     void wholeReportAsAValue();
+    void keptTailIsBoundedAndWhole_data();
+    void keptTailIsBoundedAndWhole();
 };
 
 void ReportTest::line_data()
@@ -198,6 +201,28 @@ void ReportTest::wholeReportAsAValue()
     QCOMPARE(value(ReportField::Gateway), QStringLiteral("(none)"));
     QVERIFY(report.find(ReportField::ClientMode)->checked);
     QVERIFY(ReadReport(u"Password: 1234\r\nLocal IP: 10.9.9.9\r\n").isEmpty());
+}
+
+void ReportTest::keptTailIsBoundedAndWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("atMost");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("short enough") << "IP : 1.1.1.1\n" << 20 << "IP : 1.1.1.1\n";
+    // The cut falls inside "IP : 1.1.1.1": that line goes whole, or "1.1.1.1" would stay.
+    QTest::newRow("cut inside a line") << "IP : 1.1.1.1\nIP : 2.2.2.2\n" << 20 << "IP : 2.2.2.2\n";
+    QTest::newRow("cut right after a line break") << "IP : 1.1.1.1\nIP : 2.2.2.2\n" << 13 << "IP : 2.2.2.2\n";
+    QTest::newRow("no whole line fits") << "xxxxxxxxxxxxxxxxxxxxxxxx" << 10 << "";
+}
+
+void ReportTest::keptTailIsBoundedAndWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(int, atMost);
+    QFETCH(QString, kept);
+    const qsizetype size = text.size();
+    QCOMPARE(KeepReportTail(text, atMost), size - kept.size());
+    QCOMPARE(text, kept);
 }
 
 QTEST_GUILESS_MAIN(ReportTest)

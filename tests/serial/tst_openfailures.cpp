@@ -8,6 +8,7 @@
 #include "PtyPair.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSerialPort>
@@ -52,10 +53,21 @@ int HeldExclusivelyChild()
     return result;
 }
 
+// Opens COM3 as Connect would and prints what the operator is told.
+int ReportOpenOfCom3()
+{
+    MSComm comm;
+    OpenHostLink(comm, "COM3", "9600", 0);
+    std::printf("open=%d\nreason=%s\n", int(comm.PortOpen()), qPrintable(comm.lastOpenError()));
+    return 0;
+}
+
 int RunChild(const QByteArray &routine)
 {
     if (routine == "noAccess")
         return ReportOpenOfCom1();
+    if (routine == "openCom3")
+        return ReportOpenOfCom3();
     if (routine == "heldExclusively")
         return HeldExclusivelyChild();
     return 4;
@@ -76,6 +88,23 @@ ChildReport RunAsNobody(const QString &routine)
                             QCoreApplication::applicationFilePath()});
     if (!child.waitForFinished(30000))
         return {};
+    return {child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1,
+            QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError())};
+}
+
+// The same as this user, for an open that might never return.
+ChildReport RunHere(const QString &routine, int timeoutMs)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ChildVariable, routine);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{});
+    if (!child.waitForFinished(timeoutMs)) {
+        child.kill();
+        child.waitForFinished();
+        return {};
+    }
     return {child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1,
             QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError())};
 }
@@ -101,6 +130,10 @@ private slots:
     void outsideTextIsEscaped_data();
     void outsideTextIsEscaped();
     void lockHolderNameCannotFakeLogLines();
+    void lockFileThatIsNoFileAnswersAtOnce_data();
+    void lockFileThatIsNoFileAnswersAtOnce();
+    void notASerialPort_data();
+    void notASerialPort();
 };
 
 void TestOpenFailures::missingDevice_data()
@@ -239,6 +272,70 @@ void TestOpenFailures::lockHolderNameCannotFakeLogLines()
     const QString reason = comm.lastOpenError();
     QVERIFY2(reason.contains("fake\\x0dCOM3 connected\\u202e, process"), qPrintable(reason));
     QVERIFY(!reason.contains('\r') && !reason.contains('\n') && !reason.contains(QChar(0x202E)));
+}
+
+void TestOpenFailures::lockFileThatIsNoFileAnswersAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("FIFO") << "fifo" << "the lock file is not a regular file";
+    QTest::newRow("link to /dev/zero") << "link" << "the lock file is not a regular file";
+    QTest::newRow("100 MB file") << "huge" << "the lock file is too large";
+}
+
+// /run/lock is world-writable: a FIFO there made Connect hang for good, a link to /dev/zero
+// spun with growing memory. The open runs in a child process so that a hang fails the test.
+void TestOpenFailures::lockFileThatIsNoFileAnswersAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    if (::access("/var/lock", W_OK) != 0)
+        QSKIP("needs to write in /var/lock (CI runs as root)");
+    DeviceDir dir;
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(pty.linkAs(dir.comPath(3)));
+    const QByteArray lock = ("/var/lock/" + LockFileNameFor(pty.slavePath())).toLocal8Bit();
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(lock.constData(), 0666), 0);
+    else if (kind == "link")
+        QCOMPARE(::symlink("/dev/zero", lock.constData()), 0);
+    else
+        QVERIFY(QFile(QString::fromLocal8Bit(lock)).open(QIODevice::WriteOnly) && ::truncate(lock.constData(), 100000000) == 0);
+
+    const ChildReport report = RunHere("openCom3", 10000);
+    // The port list asks the same without opening.
+    const auto failure = FailureWithoutOpening(dir.comPath(3));
+    ::unlink(lock.constData());
+    QVERIFY(failure && failure->cause == OpenFailure::Cause::Locked);
+    QVERIFY2(report.exitCode == 0, "the open did not end within 10 s");
+    QVERIFY2(report.output.contains("open=0"), qPrintable(report.output));
+    QVERIFY2(report.output.contains("is busy") && report.output.contains("held by an unknown process (" + why + ")"),
+             qPrintable(report.output));
+}
+
+void TestOpenFailures::notASerialPort_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("directory") << "folder";
+    QTest::newRow("/dev/null") << "/dev/null";
+}
+
+void TestOpenFailures::notASerialPort()
+{
+    QFETCH(QString, target);
+    DeviceDir dir;
+    QFile file(dir.path() + "/file");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QVERIFY(QFile::link(target.startsWith('/') ? target : dir.path() + '/' + target, dir.comPath(3)));
+
+    MSComm comm;
+    OpenHostLink(comm, "COM3", "9600", 0);
+    QVERIFY(!comm.PortOpen());
+    QCOMPARE(comm.lastOpenError(), QString("COM3 (%1) is not a serial port.").arg(dir.comPath(3)));
 }
 
 int main(int argc, char *argv[])
