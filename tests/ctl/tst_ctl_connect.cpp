@@ -57,8 +57,9 @@ void CtlConnectTest::detection()
         QCOMPARE(frames.last().outcome, QStringLiteral("understood"));
     }
     if (arguments.isEmpty()) {
-        // The first try at 9600 None, then the window's order up to attempt 23, 57600 Even.
-        QCOMPARE(frames.size(), 1 + 23);
+        // The first try at 9600 None, then the window's order up to attempt 23, 57600 Even,
+        // and the CONNECT that confirms its answer.
+        QCOMPARE(frames.size(), 1 + 23 + 1);
         QVERIFY2(run.err.contains(QStringLiteral("Found the converter at COM1 57600 Even.")), qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("Try: COM1 1200 None\nTry: COM1 1200 Even\n")), qPrintable(run.err));
         QCOMPARE(frames[1].speed, 1200u);

@@ -76,7 +76,8 @@ void CtlReadTest::readPrintsEveryField()
             QVERIFY2(read.value(key) == expected.value(key), qPrintable(key));
     }
     QVERIFY2(run.err.contains(QStringLiteral("Connected: COM1 9600 None.")), qPrintable(run.err));
-    QCOMPARE(sim.commands(), QByteArrayList({"CONNECT", "IPCONFIG"}));
+    // The second CONNECT confirms the first answer.
+    QCOMPARE(sim.commands(), QByteArrayList({"CONNECT", "CONNECT", "IPCONFIG"}));
 }
 
 void CtlReadTest::usageErrors_data()
@@ -110,7 +111,7 @@ void CtlReadTest::helpAndVersion()
     const CtlRun help = RunCtl({"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] "
-                              "[--restart-timeout SECONDS]\n"));
+                              "[--restart-timeout SECONDS] [--force]\n"));
     const CtlRun version = RunCtl({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("vx3915-ctl 1."));
