@@ -12,7 +12,7 @@ InputFile ReadInputFile(const QString &name, const QString &source)
     if (fd < 0)
         return {{}, QStringLiteral("%1: cannot be read: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)))};
     InputFile input;
-    constexpr qsizetype chunk = 64 * 1024;
+    constexpr qsizetype chunk = qsizetype{64} * 1024;
     while (input.problem.isEmpty()) {
         const qsizetype had = input.bytes.size();
         input.bytes.resize(had + chunk);

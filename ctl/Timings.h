@@ -14,7 +14,7 @@ constexpr int restartAttemptMs = 1000;
 
 // What is kept of the line, beyond the waits: a report is some 500 bytes, so more than this
 // without a pause is something else talking...
-constexpr qsizetype reportAtMostBytes = 16 * 1024;
+constexpr qsizetype reportAtMostBytes = qsizetype{16} * 1024;
 // ...and while waiting for "connect ok" only the latest bytes can still hold it.
 constexpr qsizetype replyTailBytes = 256;
 // A line that keeps talking is read in pauses of this long, so that it cannot keep the

@@ -6,7 +6,7 @@ namespace protocol {
 
 // The window keeps this much of what the converter sends for the report: every practical
 // report is far shorter, and a line that floods cannot make it grow without end.
-constexpr qsizetype reportBufferAtMost = 64 * 1024;
+constexpr qsizetype reportBufferAtMost = qsizetype{64} * 1024;
 
 // Cuts the front of text so that at most atMost characters remain, starting after a line
 // break, so that no line is kept in part (a cut line could name another key). Later lines
