@@ -35,7 +35,7 @@ int RunPorts(Progress &progress)
         const QString note = AccessNote(path);
         noPermission = noPermission || note == QLatin1String("no permission");
         // Tab-separated: COM name, device, adapter, note; trailing empty columns left out.
-        QStringList columns{PortEntryText(n), path, Printable(AdapterDescription(n)), note};
+        QStringList columns{PortEntryText(n), Printable(path), Printable(AdapterDescription(n)), note};
         while (columns.last().isEmpty())
             columns.removeLast();
         lines += columns.join(QLatin1Char('\t')).toUtf8() + '\n';
