@@ -22,7 +22,7 @@ template <typename Table> void FillList(QComboBox *list, const Table &table, pro
 void Form1::Load()
 {
     connected = false;
-    // Their intervals were set with the handlers (app/HandlerWiring.h).
+    // Their intervals are set where the window is joined to its workflows (MakeMainWindow).
     Timer1->stop();
     Timer4->stop();
     Timer5->stop();

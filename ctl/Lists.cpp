@@ -1,7 +1,6 @@
 #include "ctl/Lists.h"
 
 #include "protocol/CodeTables.h"
-#include "serial/HostLink.h"
 
 namespace {
 
@@ -50,13 +49,4 @@ QString TextOfCode(ListKind kind, int code)
         const auto *entry = protocol::EntryOfCode(table, code);
         return entry ? protocol::TextOf(entry->text) : QString();
     });
-}
-
-LineSettings HostLineOf(int speedCode, int parityCode)
-{
-    // The serial control's own settings text, so that the line letters live in one place.
-    const std::optional<LineSettings> line
-        = ParseSettingsText(SettingsText(TextOfCode(ListKind::Speed, speedCode), parityCode));
-    Q_ASSERT_X(line, "HostLineOf", "codes from the speed and parity tables");
-    return line.value_or(LineSettings{});
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "serial/LineSettings.h"
-
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -9,8 +7,7 @@
 #include <optional>
 
 // The converter's lists (speed, parity, protocol) as the command line uses them, read from the
-// code tables: texts and codes in list order, codes by text, and the host link's line settings
-// for a speed and a parity.
+// code tables: texts and codes in list order, and codes by text.
 enum class ListKind { Speed, Parity, Protocol };
 
 QStringList ListTexts(ListKind kind);
@@ -18,4 +15,3 @@ QList<int> ListCodes(ListKind kind); // in the same order
 // The entry whose text matches (letters in any case); its code.
 std::optional<int> CodeOfText(ListKind kind, const QString &text);
 QString TextOfCode(ListKind kind, int code);
-LineSettings HostLineOf(int speedCode, int parityCode);

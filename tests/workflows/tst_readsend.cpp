@@ -171,7 +171,8 @@ private slots:
             QCOMPARE(frames.at(i).command, expected.at(i).first);
             QCOMPARE(frames.at(i).payload.toHex(), expected.at(i).second);
         }
-        // Each setting frame is followed by its pause; a slow machine only widens the gaps.
+        // Each setting frame is followed by its pause. The simulator stamps a frame when it has
+        // read it whole, so a frame delivered late shortens the gap after it by a little.
         for (qsizetype i = 2; i < 13; ++i)
             QVERIFY2(frames.at(i).msSinceEpoch - frames.at(i - 1).msSinceEpoch >= 95,
                      qPrintable(QString::number(i)));
