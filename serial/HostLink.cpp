@@ -26,9 +26,6 @@ void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &spee
     const QString settings = SettingsText(speedText, parityCode);
     if (!settings.isEmpty())
         comm.setSettings(settings);
-    comm.setInBufferSize(1024);
-    comm.setOutBufferSize(512);
-    comm.setInputMode(1);
     comm.setInputLen(0);
     comm.setRThreshold(1);
     if (!comm.PortOpen())
