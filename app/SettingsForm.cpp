@@ -80,6 +80,8 @@ protocol::ConverterReport SettingsOfForm(const Form1 &form)
     return settings;
 }
 
+// The controls change, not the Form1 object that holds pointers to them; const would hide that.
+// cppcheck-suppress constParameter
 void ShowSettings(Form1 &form, const QList<protocol::FieldUpdate> &values)
 {
     for (const protocol::FieldUpdate &value : values)
