@@ -1,24 +1,26 @@
-#include "ctl/Lists.h"
+#include "protocol/ListEntries.h"
 
 #include "protocol/CodeTables.h"
+
+namespace protocol {
 
 namespace {
 
 template <typename Use> auto WithTable(ListKind kind, Use use)
 {
     switch (kind) {
-    case ListKind::Speed: return use(protocol::speedTable);
-    case ListKind::Parity: return use(protocol::parityTable);
+    case ListKind::Speed: return use(speedTable);
+    case ListKind::Parity: return use(parityTable);
     case ListKind::Protocol: break;
     }
-    return use(protocol::protocolTable);
+    return use(protocolTable);
 }
 
 } // namespace
 
 QStringList ListTexts(ListKind kind)
 {
-    return WithTable(kind, [](const auto &table) { return protocol::TextsOf(table); });
+    return WithTable(kind, [](const auto &table) { return TextsOf(table); });
 }
 
 QList<int> ListCodes(ListKind kind)
@@ -36,7 +38,7 @@ std::optional<int> CodeOfText(ListKind kind, const QString &text)
     // Typed on a command line, "even" and "udp" mean the entries.
     return WithTable(kind, [&text](const auto &table) -> std::optional<int> {
         for (const auto &entry : table) {
-            if (protocol::TextOf(entry.text).compare(text, Qt::CaseInsensitive) == 0)
+            if (TextOf(entry.text).compare(text, Qt::CaseInsensitive) == 0)
                 return entry.code;
         }
         return std::nullopt;
@@ -46,7 +48,9 @@ std::optional<int> CodeOfText(ListKind kind, const QString &text)
 QString TextOfCode(ListKind kind, int code)
 {
     return WithTable(kind, [code](const auto &table) {
-        const auto *entry = protocol::EntryOfCode(table, code);
-        return entry ? protocol::TextOf(entry->text) : QString();
+        const auto *entry = EntryOfCode(table, code);
+        return entry ? TextOf(entry->text) : QString();
     });
 }
+
+} // namespace protocol
