@@ -14,9 +14,9 @@ QString SettingsText(const QString &speedText, int parityCode);
 int PortNumberOfEntry(const QString &entryText);
 
 // Opens the host link: sets the port number, the settings text (left as it was when the
-// parity code has no suffix), the buffer and receive settings, and opens the port. A port
-// open on another number is closed first. The same port, already open, takes the settings
-// and drops what waited, as a reopen would, but keeps its lock (reopenInPlace); only when
-// that fails is it closed and opened. Writes nothing to any log;
+// parity code has no suffix), the receive settings, and opens the port. A port open on
+// another number is closed first. The same port, already open, takes the settings and drops
+// what waited, as a reopen would, but keeps its lock (reopenInPlace); only when that fails
+// is it closed and opened. Writes nothing to any log;
 // a failed open leaves the port closed and is reported by the control.
 void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &speedText, int parityCode);

@@ -5,6 +5,7 @@
 #include "protocol/Frames.h"
 #include "protocol/Report.h"
 #include "workflows/HostPort.h"
+#include "workflows/MainWindow.h"
 
 #include <QProcess>
 
@@ -23,7 +24,8 @@ private slots:
         PtyPair converter;
         QVERIFY(converter.isValid());
         QVERIFY(converter.linkAs(devices.comPath(1)));
-        Form1 form;
+        const std::unique_ptr<Form1> window = MakeMainWindow();
+        Form1 &form = *window;
         form.Show();
         OpenSelectedPort(form);
         QVERIFY(form.MSComm1->PortOpen());
