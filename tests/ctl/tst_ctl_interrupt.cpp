@@ -57,7 +57,8 @@ void CtlInterruptTest::signalAtEachStep()
         ::kill(pid_t(ctl.processId()), signalNumber);
         QTest::qWait(20);
     }
-    QVERIFY(ctl.waitForFinished(10000));
+    // A quick stop may already have been seen while the test waited between signals.
+    QVERIFY(ctl.state() == QProcess::NotRunning || ctl.waitForFinished(10000));
     QCOMPARE(ctl.exitStatus(), QProcess::NormalExit);
     QCOMPARE(ctl.exitCode(), 130);
     const QStringList lines = QString::fromLocal8Bit(ctl.readAllStandardError()).trimmed().split('\n');

@@ -66,7 +66,8 @@ public:
     }
     bool finish(int timeoutMs = 60000)
     {
-        const bool finished = process_.waitForFinished(timeoutMs);
+        // The end may already have been seen while the test waited for its output.
+        const bool finished = process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
         err();
         out_ += process_.readAllStandardOutput();
         return finished && process_.exitStatus() == QProcess::NormalExit;
@@ -78,6 +79,7 @@ public:
     }
     QByteArray out() const { return out_; }
     int exitCode() const { return process_.exitCode(); }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
     qint64 pid() const { return process_.processId(); }
 
 private:
@@ -240,7 +242,8 @@ void CtlProvisionTest::killedRunIsReportedAndNothingIsHandedOutTwice()
         Provision killed(arguments);
         QTRY_VERIFY_WITH_TIMEOUT(sim.commands().contains("SETGATE"), 20000);
         ::kill(pid_t(killed.pid()), SIGKILL);
-        QVERIFY(killed.finish());
+        killed.finish(10000);
+        QVERIFY(!killed.running());
     }
     QCOMPARE(Events(JournalObjects(journal)), QStringList({"reserved 1"}));
 

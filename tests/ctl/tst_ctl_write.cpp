@@ -102,9 +102,13 @@ void CtlWriteTest::roundTripLeavesTheConverterAsItWas()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(backup.out);
     }
+    // Something else meanwhile, so that the restore has work to do.
+    QCOMPARE(RunCtl({"write", "--port", "COM1", "--set", "local_port=1"}).exitCode, 0);
+    const qsizetype before = sim.frames().size();
     const CtlRun restore = RunCtl({"write", "--port", "COM1", file});
     QVERIFY2(restore.exitCode == 0, qPrintable(restore.err));
-    const WireFrames sent = SentSettings(sim.frames());
+    QVERIFY2(restore.err.contains("local_port: 1 -> 8080"), qPrintable(restore.err));
+    const WireFrames sent = SentSettings(sim.frames().mid(before));
     QCOMPARE(sent.size(), 13);
     QCOMPARE(sent[0], Wire("SETLIP", "0a010203"));
     QCOMPARE(sent[4], Wire("SETPRO", "00"));
