@@ -196,12 +196,12 @@ int Line::provision(const protocol::ConverterReport &before)
     if (!plan.problems.isEmpty()) {
         for (const QString &problem : std::as_const(plan.problems))
             progress_.message(problem);
-        progress_.message(QStringLiteral("Unit %1 failed: nothing was sent to it. Connect the next unit.").arg(unit));
+        progress_.message(QStringLiteral("unit %1 failed: nothing was sent to it: connect the next unit").arg(unit));
         run_.finishUnit(false);
         return ExitRefused;
     }
 
-    progress_.message(QStringLiteral("Unit %1 (device %2) reserved%3.").arg(unit).arg(deviceId, ValuesText(values.values)));
+    progress_.message(QStringLiteral("unit %1 (device %2) reserved%3.").arg(unit).arg(deviceId, ValuesText(values.values)));
     for (const QString &change : ChangeLines(before, plan.settings))
         progress_.message(change);
     const SendResult result = SendPlan(session_, plan, {run_.restartTimeoutMs(), true}, progress_);
