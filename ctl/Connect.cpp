@@ -8,7 +8,7 @@
 
 namespace {
 
-int Failed(ConverterSession &session, Progress &progress, Outcome outcome)
+int Failed(const ConverterSession &session, Progress &progress, Outcome outcome)
 {
     if (outcome == Outcome::Interrupted) {
         progress.message(InterruptedText());
