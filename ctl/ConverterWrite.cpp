@@ -61,7 +61,7 @@ SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const Send
     if (const Outcome back = session.awaitRestart(plan.next, options.restartTimeoutMs); back != Outcome::Done)
         return failed(back);
     if (!options.verify) {
-        progress.message(QStringLiteral("The converter runs the new settings (not read back: --no-verify)."));
+        progress.message(QStringLiteral("The converter answered after its restart; its settings were not read back (--no-verify)."));
         return result;
     }
     QString text;
