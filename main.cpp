@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/Form1.h"
+#include "workflows/MainWindow.h"
 
 int main(int argc, char *argv[])
 {
@@ -17,7 +18,7 @@ int main(int argc, char *argv[])
     // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
     if (const int status = AnswerCommandLine(QCoreApplication::arguments()); status != KeepRunning)
         return status;
-    Form1 form;
-    form.Show();
+    const std::unique_ptr<Form1> form = MakeMainWindow();
+    form->Show();
     return QApplication::exec();
 }

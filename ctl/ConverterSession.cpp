@@ -66,7 +66,7 @@ bool ConverterSession::waitForBytes(QByteArray &into, qint64 timeoutMs)
 Outcome ConverterSession::openAt(HostSettings settings)
 {
     settings_ = settings;
-    if (!link_.open(HostLineOf(settings.speedCode, settings.parityCode))) {
+    if (!link_.open(LineOf(settings))) {
         error_ = link_.errorText();
         return Outcome::CannotOpen;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/CodeTables.h"
+#include "serial/HostSettings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,13 +8,6 @@
 
 class Progress;
 class SerialLink;
-
-// The host link's speed and parity, as codes of the speed and parity lists.
-struct HostSettings {
-    int speedCode = protocol::EntryOfText(protocol::speedTable, "9600")->code;
-    int parityCode = protocol::EntryOfText(protocol::parityTable, "None")->code;
-    friend bool operator==(const HostSettings &, const HostSettings &) = default;
-};
 
 // How a step ended; each maps to one exit status of the command line.
 enum class Outcome {
@@ -34,7 +27,7 @@ public:
     ConverterSession(SerialLink &link, Progress &progress);
 
     // Opens at `start` and runs the handshake; without an answer and with `detect`, tries
-    // every speed and parity in the window's order, each after an 800 ms settle.
+    // every speed and parity in the window's order, each after the settle of ctl/Timings.h.
     Outcome connect(HostSettings start, bool detect);
     // The settings at which the converter answered last.
     HostSettings settings() const { return settings_; }

@@ -7,7 +7,6 @@
 #include "workflows/HostPort.h"
 #include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
-#include "workflows/Senders.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
@@ -62,7 +61,7 @@ void Timer1_Timer(Form1 &form)
 
 void Handshake(Form1 &form)
 {
-    SendFrame(form, protocol::ConnectFrame());
+    form.MSComm1->Output(protocol::ConnectFrame());
     form.setStatus(QStringLiteral("connecting the converter..."));
     form.handshakeTimedOut = false;
     form.Timer1->start();

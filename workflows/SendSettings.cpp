@@ -1,41 +1,59 @@
 #include "workflows/SendSettings.h"
 
 #include "app/Form1.h"
-#include "protocol/CodeTables.h"
+#include "app/MessageBox.h"
+#include "app/SettingsForm.h"
+#include "protocol/Frames.h"
+#include "protocol/SettingsTable.h"
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
 #include "workflows/HostPort.h"
 #include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
-#include "workflows/Senders.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QTimer>
 
-#include <functional>
+#include <span>
 
 namespace {
-// The wire code of a list's selected entry; -1, which no code byte holds, without a selection.
-template <typename Table> int ListCode(const Table &table, const QComboBox *list)
+// Writes the setting's frame as its field shows it now, or shows why none can be built: a
+// refused value is the operator's to fix.
+void SendSetting(Form1 &form, const protocol::Setting &setting)
 {
-    return protocol::CodeOfText(table, list->currentText()).value_or(-1);
+    const protocol::ConverterReport shown = SettingsOfForm(form);
+    const protocol::FrameOrRefusal built = protocol::SettingFrame(setting, *shown.find(setting.field));
+    if (built.refused()) {
+        MessageBox::Show(built.refusal);
+        return;
+    }
+    form.MSComm1->Output(built.frame);
 }
 
-// Runs one sender and pauses. False when the device has gone away: the rest of the frames,
+// Sends each setting and pauses. False when the device has gone away: the rest of the frames,
 // RESET and its restart wait would go nowhere. The loss is reported from the event loop.
-bool SendAndPause(Form1 &form, const std::function<void()> &send)
+bool SendAndPause(Form1 &form, std::span<const protocol::Setting> settings)
 {
-    send();
-    if (!form.MSComm1->PortOpen())
-        return false;
-    SleepEventThread(pauseAfterFrameMs);
-    // A device pulled during the pause, before the next frame or RESET is announced.
-    return form.MSComm1->checkDevice();
+    for (const protocol::Setting &setting : settings) {
+        SendSetting(form, setting);
+        if (!form.MSComm1->PortOpen())
+            return false;
+        SleepEventThread(pauseAfterFrameMs);
+        // A device pulled during the pause, before the next frame or RESET is announced.
+        if (!form.MSComm1->checkDevice())
+            return false;
+    }
+    return true;
+}
+
+void SendReset(Form1 &form)
+{
+    form.setStatus(QStringLiteral("restart"));
+    form.AppendLog(QStringLiteral("\r\nRestarting..."));
+    form.MSComm1->Output(protocol::ResetFrame());
 }
 } // namespace
 
@@ -45,43 +63,22 @@ void cmdSetAll_Click(Form1 &form)
     form.DisableConnectControls();
     form.AppendLog(QStringLiteral("\r\nset settings"));
 
-    const std::function<void()> first[] = {
-        [&] { SendConverterIp(form, form.mcuIP->text()); },
-        [&] { SendGateway(form, form.GateIP->text()); },
-        [&] { SendSubnetMask(form, form.mcuZWYM->text()); },
-        [&] { SendLocalPort(form, 1, form.LocalPort->text()); },
-        [&] { SendProtocol(form, ListCode(protocol::protocolTable, form.protocal)); },
-        [&] { SendMac(form, form.mcuMAC->text()); },
-        [&] { SendBaudRate(form, ListCode(protocol::speedTable, form.UserBtl)); },
-        [&] { SendParity(form, ListCode(protocol::parityTable, form.JiaoYan)); },
-    };
-    const std::function<void()> second[] = {
-        [&] { SendResetInterval(form, form.RstTime->text()); },
-        [&] { SendServerIp(form, form.ServerIP->text()); },
-        [&] { SendServerPort(form, form.ServerPort->text()); },
-        [&] { SendClientMode(form, form.EnableServer->isChecked() ? 1 : 0); },
-    };
-
-    for (const auto &send : first) {
-        if (!SendAndPause(form, send)) {
-            form.EnableConnectControls();
-            return;
-        }
+    const std::span<const protocol::Setting> settings = protocol::WritableSettings();
+    if (!SendAndPause(form, settings.first(protocol::settingsBeforeHostLinkFollows))) {
+        form.EnableConnectControls();
+        return;
     }
     // The host link follows the converter's new serial settings; the lists hold the same entries.
     form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
     form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
-    for (const auto &send : second) {
-        if (!SendAndPause(form, send)) {
-            form.EnableConnectControls();
-            return;
-        }
+    if (!SendAndPause(form, settings.subspan(protocol::settingsBeforeHostLinkFollows))) {
+        form.EnableConnectControls();
+        return;
     }
     SendReset(form);
     form.ResetProgress();
     form.Timer4->start();
 }
-
 void Timer4_Timer(Form1 &form)
 {
     if (!StepTimedWait(form, form.Timer4, restartTicks))
