@@ -1,8 +1,11 @@
-// Wall time of `vx3915-ctl write` with one changed field against the simulated converter
-// (3 s restart), beside its floor: 12 pauses of 100 ms after the setting frames, the restart,
-// and the read that verifies (the line quiet for 1 s after the report). The tool's own fixed
-// waits before the send (800 ms settle after opening, the first read's quiet second) are
-// printed beside it. The window always waits 20 s for the restart.
+// Wall times of vx3915-ctl against the simulated converter (3 s restart), each beside its
+// floor, the waits that no tool may skip:
+// - write of one changed field: the 800 ms settle after opening, 12 pauses of 100 ms after the
+//   setting frames and the restart; goal: median within 6.0 s.
+// - read: the settle and the report's time on the line at 9600 bps; goal: within 1.5 s.
+// - provision, three ports with one unit each, against one port with one unit: the lines run
+//   side by side; goal: within 1.3 times the one-port time.
+// The window always waits 20 s for the restart.
 //
 // Run through scripts/bench.sh, which names the tool and the simulator.
 #include <QCoreApplication>
@@ -12,22 +15,66 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr double restartMs = 3000;
-constexpr double sendPausesMs = 12 * 100;
-constexpr double readQuietMs = 1000;
 constexpr double settleMs = 800;
+constexpr double sendPausesMs = 12 * 100;
+// The simulator's factory report, about 300 bytes at 10 bits each at 9600 bps.
+constexpr double reportOnTheLineMs = 300.0 * 10 / 9600 * 1000;
 constexpr int runs = 3;
 
-// Starts the simulator linked as COM1 of `dir`; false when it does not come up.
-bool StartSimulator(QProcess &sim, const QString &dir)
+// Starts a simulator linked as COM n of `dir`; null when it does not come up.
+std::unique_ptr<QProcess> StartSimulator(const QString &dir, int n, int deviceId)
 {
-    sim.setProgram(qEnvironmentVariable("VX3915_SIM"));
-    sim.setArguments({"--link", dir + "/com1", "--restart-ms", QString::number(int(restartMs))});
-    sim.start();
-    return sim.waitForStarted(5000) && sim.waitForReadyRead(5000);
+    auto sim = std::make_unique<QProcess>();
+    sim->setProgram(qEnvironmentVariable("VX3915_SIM"));
+    sim->setArguments({"--link", QStringLiteral("%1/com%2").arg(dir).arg(n), "--restart-ms",
+                       QString::number(int(restartMs)), "--device-id", QString::number(deviceId)});
+    sim->start();
+    if (!sim->waitForStarted(5000) || !sim->waitForReadyRead(5000))
+        return nullptr;
+    return sim;
+}
+
+struct Timed {
+    double ms;
+    int exitCode;
+};
+
+Timed RunCtl(const QProcessEnvironment &environment, const QStringList &arguments)
+{
+    QProcess ctl;
+    ctl.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    ctl.start(qEnvironmentVariable("VX3915_CTL"), arguments);
+    ctl.waitForFinished(120000);
+    return {double(clock.nsecsElapsed()) / 1e6, ctl.exitCode()};
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs `arguments` `runs` times, prints each run and returns the median.
+double Series(const char *name, const QProcessEnvironment &environment, const std::function<QStringList(int)> &arguments,
+              double floorMs)
+{
+    QList<double> walls;
+    for (int run = 1; run <= runs; ++run) {
+        const Timed timed = RunCtl(environment, arguments(run));
+        walls << timed.ms;
+        std::printf("%-22s run %d %9.1f ms  (%+8.1f over the floor)  exit %d\n", name, run, timed.ms, timed.ms - floorMs,
+                    timed.exitCode);
+    }
+    return Median(walls);
 }
 
 } // namespace
@@ -35,46 +82,52 @@ bool StartSimulator(QProcess &sim, const QString &dir)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString ctl = qEnvironmentVariable("VX3915_CTL");
-    if (ctl.isEmpty() || qEnvironmentVariable("VX3915_SIM").isEmpty()) {
+    if (qEnvironmentVariable("VX3915_CTL").isEmpty() || qEnvironmentVariable("VX3915_SIM").isEmpty()) {
         std::fprintf(stderr, "bench_ctl needs VX3915_CTL and VX3915_SIM (the binaries)\n");
         return 1;
     }
     QTemporaryDir dir;
-    QProcess sim;
-    if (!StartSimulator(sim, dir.path())) {
-        std::fprintf(stderr, "vx3915-sim did not start\n");
-        return 1;
+    std::vector<std::unique_ptr<QProcess>> sims;
+    for (int n = 1; n <= 3; ++n) {
+        sims.push_back(StartSimulator(dir.path(), n, 3915 + n * 100));
+        if (!sims.back()) {
+            std::fprintf(stderr, "vx3915-sim did not start\n");
+            return 1;
+        }
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VX3915_DEVICE_DIR", dir.path());
 
-    const double floorMs = sendPausesMs + restartMs + readQuietMs;
-    const double fixedBeforeMs = settleMs + readQuietMs;
-    std::printf("vx3915-ctl write, one changed field, against vx3915-sim (%.0f ms restart); times in ms\n",
-                restartMs);
-    std::printf("floor = 12 x 100 send pauses + restart + read = %.0f; fixed waits before the send "
-                "(settle + first read) = %.0f\n\n",
-                floorMs, fixedBeforeMs);
-    std::printf("%-5s %9s %9s %14s %5s\n", "run", "wall", "- floor", "- floor - fixed", "exit");
-    QList<double> walls;
-    for (int run = 1; run <= runs; ++run) {
-        QProcess write;
-        write.setProcessEnvironment(environment);
-        QElapsedTimer clock;
-        clock.start();
-        write.start(ctl, {"write", "--port", "COM1", "--set", QStringLiteral("local_port=%1").arg(8080 + run)});
-        write.waitForFinished(120000);
-        const double wall = double(clock.nsecsElapsed()) / 1e6;
-        walls << wall;
-        std::printf("%-5d %9.1f %+9.1f %+14.1f %5d\n", run, wall, wall - floorMs, wall - floorMs - fixedBeforeMs,
-                    write.exitCode());
+    std::printf("vx3915-ctl against vx3915-sim (%.0f ms restart), %d runs each; times in ms\n\n", restartMs, runs);
+    const double writeFloor = settleMs + sendPausesMs + restartMs;
+    const double write = Series("write, one field", environment, [](int run) {
+        return QStringList{"write", "--port", "COM1", "--set", QStringLiteral("local_port=%1").arg(8080 + run)};
+    }, writeFloor);
+    const double readFloor = settleMs + reportOnTheLineMs;
+    const double read = Series("read", environment, [](int) { return QStringList{"read", "--port", "COM1"}; }, readFloor);
+
+    // provision: fresh journals; each simulated unit takes its one write.
+    const double one = Series("provision, 1 port", environment, [&dir](int run) {
+        return QStringList{"provision", "--port", "COM1", "--journal", dir.filePath(QStringLiteral("one%1.jsonl").arg(run)),
+                           "--next", "converter_ip=10.0.0.1", "--count", "1"};
+    }, writeFloor);
+    const double three = Series("provision, 3 ports", environment, [&dir](int run) {
+        return QStringList{"provision", "--port", "COM1", "--port", "COM2", "--port", "COM3", "--journal",
+                           dir.filePath(QStringLiteral("three%1.jsonl").arg(run)), "--next", "converter_ip=10.0.0.1",
+                           "--count", "3"};
+    }, writeFloor);
+
+    std::printf("\nmedians:\n");
+    std::printf("  write      %7.1f ms, floor %6.0f (settle + 12 pauses + restart); goal 6000: %s\n", write, writeFloor,
+                write <= 6000 ? "met" : "MISSED");
+    std::printf("  read       %7.1f ms, floor %6.0f (settle + report on the line); goal 1500: %s\n", read, readFloor,
+                read <= 1500 ? "met" : "MISSED");
+    std::printf("  provision  1 port %7.1f ms, 3 ports %7.1f ms = %.2f x; goal 1.30 x: %s\n", one, three, three / one,
+                three <= 1.3 * one ? "met" : "MISSED");
+    std::printf("  the window waits 20 s for the restart alone\n");
+    for (const auto &sim : sims) {
+        sim->terminate();
+        sim->waitForFinished(5000);
     }
-    std::sort(walls.begin(), walls.end());
-    std::printf("\nmedian wall %.1f ms: %.1f s above the floor (goal: within 2 s); the window waits 20 s "
-                "for the restart alone\n",
-                walls[runs / 2], (walls[runs / 2] - floorMs) / 1000.0);
-    sim.terminate();
-    sim.waitForFinished(5000);
     return 0;
 }

@@ -58,7 +58,8 @@ bool Parser::option(const QString &argument)
     const QString inlineValue = equals < 0 ? QString() : argument.mid(equals + 1);
     const bool hasInline = equals >= 0;
     const Command c = options.command;
-    const bool onConverter = Allowed(c, {Command::Detect, Command::Read, Command::Write});
+    const bool onConverter = Allowed(c, {Command::Detect, Command::Read, Command::Write, Command::Provision});
+    const bool writes = Allowed(c, {Command::Write, Command::Provision});
     const auto flag = [&](bool allowed, bool &field, bool set) {
         if (!allowed)
             return fail(QStringLiteral("%1 does not belong to this command").arg(name));
@@ -71,7 +72,17 @@ bool Parser::option(const QString &argument)
     if (name == QLatin1String("--port")) {
         if (!onConverter)
             return fail(QStringLiteral("--port does not belong to this command"));
-        return value(name, inlineValue, hasInline, options.port);
+        QString port;
+        if (!value(name, inlineValue, hasInline, port))
+            return false;
+        if (!options.ports.isEmpty() && c != Command::Provision)
+            return fail(QStringLiteral("--port may be given once (provision takes several)"));
+        if (options.ports.contains(port))
+            return fail(QStringLiteral("--port %1 is given twice").arg(port));
+        options.ports << port;
+        if (options.port.isEmpty())
+            options.port = port;
+        return true;
     }
     if (name == QLatin1String("--speed") || name == QLatin1String("--parity")) {
         if (!onConverter)
@@ -95,9 +106,40 @@ bool Parser::option(const QString &argument)
         return flag(c == Command::Read, options.json, true);
     if (name == QLatin1String("--no-verify"))
         return flag(c == Command::Write, options.verify, false);
+    if (name == QLatin1String("--dry-run"))
+        return flag(c == Command::Write, options.dryRun, true);
+    if (name == QLatin1String("--journal")) {
+        if (c != Command::Provision)
+            return fail(QStringLiteral("--journal belongs to provision"));
+        return value(name, inlineValue, hasInline, options.journal);
+    }
+    if (name == QLatin1String("--next")) {
+        if (c != Command::Provision)
+            return fail(QStringLiteral("--next belongs to provision"));
+        QString sequence;
+        if (!value(name, inlineValue, hasInline, sequence))
+            return false;
+        if (sequence.indexOf(QLatin1Char('=')) < 1)
+            return fail(QStringLiteral("--next needs KEY=FIRST, not \"%1\"").arg(sequence));
+        options.sequences << sequence;
+        return true;
+    }
+    if (name == QLatin1String("--count")) {
+        if (c != Command::Provision)
+            return fail(QStringLiteral("--count belongs to provision"));
+        QString text;
+        if (!value(name, inlineValue, hasInline, text))
+            return false;
+        bool ok = false;
+        const int count = text.toInt(&ok);
+        if (!ok || count < 1 || text.startsWith(QLatin1Char('+')))
+            return fail(QStringLiteral("--count must be a whole number above 0, not \"%1\"").arg(text));
+        options.count = count;
+        return true;
+    }
     if (name == QLatin1String("--set")) {
-        if (c != Command::Write)
-            return fail(QStringLiteral("--set belongs to write"));
+        if (!writes)
+            return fail(QStringLiteral("--set belongs to write and provision"));
         QString assignment;
         if (!value(name, inlineValue, hasInline, assignment))
             return false;
@@ -107,8 +149,8 @@ bool Parser::option(const QString &argument)
         return true;
     }
     if (name == QLatin1String("--restart-timeout")) {
-        if (c != Command::Write)
-            return fail(QStringLiteral("--restart-timeout belongs to write"));
+        if (!writes)
+            return fail(QStringLiteral("--restart-timeout belongs to write and provision"));
         QString text;
         if (!value(name, inlineValue, hasInline, text))
             return false;
@@ -124,7 +166,7 @@ bool Parser::option(const QString &argument)
 
 bool Parser::positional(const QString &argument)
 {
-    if (options.command == Command::Write && options.file.isEmpty()) {
+    if ((options.command == Command::Write || options.command == Command::Provision) && options.file.isEmpty()) {
         options.file = argument;
         return true;
     }
@@ -148,6 +190,8 @@ std::optional<Command> CommandOf(const QString &word)
         return Command::Read;
     if (word == QLatin1String("write"))
         return Command::Write;
+    if (word == QLatin1String("provision"))
+        return Command::Provision;
     return std::nullopt;
 }
 
@@ -184,6 +228,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     }
     if (parser.error.isEmpty() && *command != Command::Ports && parser.options.port.isEmpty())
         parser.fail(QStringLiteral("--port is needed"));
+    if (parser.error.isEmpty() && *command == Command::Provision && parser.options.journal.isEmpty())
+        parser.fail(QStringLiteral("--journal is needed"));
     return {parser.options, parser.error};
 }
 
@@ -194,7 +240,11 @@ QString UsageText()
         "  vx3915-ctl ports\n"
         "  vx3915-ctl detect --port PORT [--force]\n"
         "  vx3915-ctl read   --port PORT [--json] [--force]\n"
-        "  vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--restart-timeout SECONDS] [--force]\n"
+        "  vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--force] [--dry-run]\n"
+        "                    [--restart-timeout SECONDS]\n"
+        "  vx3915-ctl provision --port PORT [--port PORT]... --journal FILE [TEMPLATE|-]\n"
+        "                    [--set KEY=VALUE]... [--next KEY=FIRST]... [--count N]\n"
+        "                    [--speed S] [--parity P] [--restart-timeout SECONDS]\n"
         "  vx3915-ctl --help | --version\n");
 }
 
@@ -212,7 +262,11 @@ QString HelpText()
                "           or with --json one JSON object.\n"
                "  write    Read the settings, apply FILE's keys (\"-\": standard input) and each\n"
                "           --set over them, check every value, send them and RESET, wait\n"
-               "           for the restart, then read back and compare.\n"
+               "           for the restart, then read back and compare. Prints each change\n"
+               "           as \"key: old -> new\"; a write that changes nothing sends nothing.\n"
+               "  provision  Set up unit after unit on each --port: wait for a unit, read it,\n"
+               "           reserve its own values in the journal, write TEMPLATE's keys, --set\n"
+               "           and --next over them as write does, verify, and journal the result.\n"
                "\n"
                "Options:\n"
                "  --port PORT              COMn (as in the window; $VX3915_DEVICE_DIR/comN when\n"
@@ -220,11 +274,18 @@ QString HelpText()
                "  --speed BPS              Host link speed to try first (9600).\n"
                "  --parity None|Even|Odd   Host link parity to try first (None).\n"
                "  --no-detect              Do not try the other speeds and parities.\n"
-               "  --force                  Go on although another program has the port open.\n"
+               "  --force                  Go on although another program has the port open;\n"
+               "                           write: send even when nothing changes.\n"
                "  --json                   read: print one JSON object.\n"
                "  --set KEY=VALUE          write: set one key; mac=now makes a MAC from the clock.\n"
                "  --no-verify              write: do not read back and compare after the restart.\n"
-               "  --restart-timeout S      write: wait this long for the restart (30).\n"
+               "  --dry-run                write: read, check and show the changes; send nothing.\n"
+               "  --restart-timeout S      write, provision: wait this long for the restart (30).\n"
+               "  --journal FILE           provision: the JSON Lines journal (appended, never cut).\n"
+               "  --next KEY=FIRST         provision: FIRST for the first unit, then the next value\n"
+               "                           (converter_ip, server_ip, gateway, mac, local_port,\n"
+               "                           server_port); goes on after the journal's highest.\n"
+               "  --count N                provision: stop after N units are done.\n"
                "  --help, --version\n"
                "\n"
                "Keys: converter_ip, gateway, subnet_mask, server_ip (dotted IPv4), local_port,\n"
@@ -234,7 +295,8 @@ QString HelpText()
                "\n"
                "Exit status: 0 done, 1 usage error, 2 refused input (nothing sent), 3 the port\n"
                "cannot be opened, 4 verification found differences, 5 no converter answered,\n"
-               "6 the link was lost.\n"
+               "6 the link was lost, 130 interrupted (the last message gives the converter's\n"
+               "state).\n"
                "\n"
                "Results go to standard output; progress and messages to standard error.\n"
                "See vx3915-ctl(1).\n");

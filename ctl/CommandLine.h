@@ -5,20 +5,26 @@
 #include <QString>
 #include <QStringList>
 
-enum class Command { Ports, Detect, Read, Write, Help, Version };
+enum class Command { Ports, Detect, Read, Write, Provision, Help, Version };
 
 // What the command line asks for.
 struct CtlOptions {
     Command command = Command::Help;
-    QString port;
+    QString port;           // the first --port
+    QStringList ports;      // provision: every --port, in order
     HostSettings start;     // --speed, --parity
     bool detect = true;     // not --no-detect
-    bool force = false;     // --force: go on although another program has the port open
+    bool force = false;     // --force: go on although another program has the port open;
+                            // write: send even when nothing changes
     bool json = false;      // read --json
-    QString file;           // write FILE; "-" is standard input; empty when none
-    QStringList assignments; // write --set KEY=VALUE, in order
+    QString file;           // write FILE, provision TEMPLATE; "-" is standard input; empty when none
+    QStringList assignments; // write and provision --set KEY=VALUE, in order
     bool verify = true;     // not --no-verify
+    bool dryRun = false;    // write --dry-run: read, check, show the changes, send nothing
     int restartTimeoutMs = 30000;
+    QString journal;        // provision --journal FILE
+    QStringList sequences;  // provision --next KEY=FIRST, in order
+    int count = 0;          // provision --count N; 0 runs until interrupted
 };
 
 struct ParsedCommandLine {

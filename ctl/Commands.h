@@ -10,3 +10,4 @@ int RunPorts(Progress &progress);
 int RunDetect(const CtlOptions &options, Progress &progress);
 int RunRead(const CtlOptions &options, Progress &progress);
 int RunWrite(const CtlOptions &options, Progress &progress);
+int RunProvision(const CtlOptions &options, Progress &progress);

@@ -1,7 +1,9 @@
 #include "ctl/ConverterSession.h"
 
+#include "ctl/Interruption.h"
 #include "ctl/Lists.h"
 #include "ctl/Progress.h"
+#include "ctl/ReportCompleteness.h"
 #include "ctl/SerialLink.h"
 #include "ctl/Timings.h"
 #include "protocol/Frames.h"
@@ -13,11 +15,6 @@
 #include <QThread>
 
 namespace {
-
-void Sleep(int ms)
-{
-    QThread::msleep(static_cast<unsigned long>(ms));
-}
 
 bool HasConnectOk(const QByteArray &bytes)
 {
@@ -50,6 +47,33 @@ QString ConverterSession::describe(HostSettings settings) const
         .arg(name, TextOfCode(ListKind::Speed, settings.speedCode), TextOfCode(ListKind::Parity, settings.parityCode));
 }
 
+bool ConverterSession::interruptRequested() const
+{
+    return InterruptCount() >= signalsToStop_;
+}
+
+Outcome ConverterSession::interrupted()
+{
+    error_ = QStringLiteral("Interrupted.");
+    return Outcome::Interrupted;
+}
+
+bool ConverterSession::pause(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (interruptRequested())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(interruptCheckMs, deadline.remainingTime())));
+    }
+    return !interruptRequested();
+}
+
+bool ConverterSession::waitForBytes(QByteArray &into, qint64 timeoutMs)
+{
+    return link_.waitForBytes(into, int(qBound(qint64(0), timeoutMs, qint64(interruptCheckMs))));
+}
+
 Outcome ConverterSession::openAt(HostSettings settings)
 {
     settings_ = settings;
@@ -57,8 +81,14 @@ Outcome ConverterSession::openAt(HostSettings settings)
         error_ = link_.errorText();
         return Outcome::CannotOpen;
     }
-    Sleep(settleAfterOpenMs);
+    if (!pause(settleAfterOpenMs))
+        return interrupted();
     return Outcome::Done;
+}
+
+Outcome ConverterSession::open(HostSettings settings)
+{
+    return openAt(settings);
 }
 
 Outcome ConverterSession::lost()
@@ -67,23 +97,23 @@ Outcome ConverterSession::lost()
     return Outcome::Lost;
 }
 
-ConverterSession::Handshake ConverterSession::handshake()
+ConverterSession::Handshake ConverterSession::handshake(int timeoutMs)
 {
     // Only an answer to this CONNECT counts, not a late one to an earlier attempt.
     link_.discardInput();
     if (!link_.write(protocol::ConnectFrame()))
         return Handshake::Lost;
     QByteArray reply;
-    QDeadlineTimer deadline(handshakeTimeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
     bool gathering = false;
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && !interruptRequested()) {
         const qsizetype before = reply.size();
-        if (!link_.waitForBytes(reply, int(deadline.remainingTime())))
+        if (!waitForBytes(reply, deadline.remainingTime()))
             return Handshake::Lost;
         if (HasConnectOk(reply))
             return Handshake::Answered;
         if (KeepTail(reply))
-            Sleep(floodPauseMs);
+            QThread::msleep(floodPauseMs);
         // A reply under way gets its time to arrive whole, as in the window.
         if (!gathering && reply.size() > before) {
             gathering = true;
@@ -96,11 +126,11 @@ ConverterSession::Handshake ConverterSession::handshake()
 
 ConverterSession::Handshake ConverterSession::confirmedHandshake()
 {
-    const Handshake first = handshake();
+    const Handshake first = handshake(handshakeTimeoutMs);
     if (first != Handshake::Answered)
         return first;
     // A late answer to an earlier CONNECT, at other settings, must not pass for this one.
-    return handshake();
+    return handshake(handshakeTimeoutMs);
 }
 
 Outcome ConverterSession::refuseSharedPort()
@@ -119,6 +149,16 @@ Outcome ConverterSession::refuseSharedPort()
     return Outcome::CannotOpen;
 }
 
+Outcome ConverterSession::probe(int timeoutMs)
+{
+    const Handshake answer = handshake(timeoutMs);
+    if (answer == Handshake::Lost)
+        return lost();
+    if (interruptRequested())
+        return interrupted();
+    return answer == Handshake::Answered ? Outcome::Done : Outcome::NoAnswer;
+}
+
 Outcome ConverterSession::connect(HostSettings start, bool detect)
 {
     if (const Outcome opened = openAt(start); opened != Outcome::Done)
@@ -126,6 +166,8 @@ Outcome ConverterSession::connect(HostSettings start, bool detect)
     if (const Outcome shared = refuseSharedPort(); shared != Outcome::Done)
         return shared;
     const Handshake first = confirmedHandshake();
+    if (interruptRequested())
+        return interrupted();
     if (first == Handshake::Answered)
         return Outcome::Done;
     if (first == Handshake::Lost)
@@ -145,9 +187,15 @@ Outcome ConverterSession::connect(HostSettings start, bool detect)
         for (const int p : parities) {
             const HostSettings tried{s, p};
             progress_.step(++attempt, attempts, QStringLiteral("Try: ") + describe(tried));
-            if (const Outcome opened = openAt(tried); opened != Outcome::Done)
+            if (const Outcome opened = openAt(tried); opened != Outcome::Done) {
+                progress_.finish();
                 return opened;
+            }
             const Handshake answer = confirmedHandshake();
+            if (interruptRequested()) {
+                progress_.finish();
+                return interrupted();
+            }
             if (answer == Handshake::Lost)
                 return lost();
             if (answer == Handshake::Answered) {
@@ -171,12 +219,15 @@ Outcome ConverterSession::readReport(QString &report)
     const QDeadlineTimer atMost(reportAtMostMs);
     QDeadlineTimer quiet(reportQuietMs);
     while (!quiet.hasExpired() && !atMost.hasExpired()) {
+        if (interruptRequested())
+            return interrupted();
         const qsizetype before = bytes.size();
         const qint64 wait = qMin(quiet.remainingTime(), atMost.remainingTime());
-        if (!link_.waitForBytes(bytes, int(wait)))
+        if (!waitForBytes(bytes, wait))
             return lost();
+        // Once every field is in, a short quiet tells that nothing more follows.
         if (bytes.size() > before)
-            quiet.setRemainingTime(reportQuietMs);
+            quiet.setRemainingTime(CarriesEveryField(bytes) ? reportCompleteQuietMs : reportQuietMs);
         if (bytes.size() > reportAtMostBytes) {
             error_ = QStringLiteral("The converter sent more than a report: over %1 KiB without a pause. "
                                     "Is it the converter on this line?")
@@ -193,16 +244,28 @@ Outcome ConverterSession::readReport(QString &report)
     return Outcome::Done;
 }
 
-Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames)
+Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames, int &sent)
 {
+    sent = 0;
+    if (interruptRequested())
+        return interrupted();
+    // Once the first frame is out, the converter is safer with all of them and RESET than
+    // with a part: only a second signal stops here.
+    signalsToStop_ = 2;
+    const auto stop = [this](Outcome outcome) {
+        signalsToStop_ = 1;
+        return outcome == Outcome::Interrupted ? interrupted() : outcome;
+    };
     for (const QByteArray &frame : frames) {
         if (!link_.write(frame))
-            return lost();
-        Sleep(pauseAfterFrameMs);
+            return stop(lost());
+        ++sent;
+        if (!pause(pauseAfterFrameMs))
+            return stop(Outcome::Interrupted);
     }
     if (!link_.write(protocol::ResetFrame()))
-        return lost();
-    return Outcome::Done;
+        return stop(lost());
+    return stop(Outcome::Done);
 }
 
 Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
@@ -212,26 +275,35 @@ Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
     if (next != settings_ || !link_.isOpen()) {
         // RESET has left (closing waits for that); the line keeps its settings a moment
         // longer, as after every frame, before they change under the converter.
-        Sleep(pauseAfterFrameMs);
+        if (!pause(pauseAfterFrameMs))
+            return interrupted();
         // A device that cannot be opened again has gone away during the operation.
-        if (openAt(next) != Outcome::Done)
-            return Outcome::Lost;
+        if (const Outcome opened = openAt(next); opened != Outcome::Done)
+            return opened == Outcome::Interrupted ? opened : Outcome::Lost;
     }
     link_.discardInput();
     const int seconds = (timeoutMs + 999) / 1000;
+    qint64 shownSecond = -1;
     QByteArray replies;
     while (elapsed.elapsed() < timeoutMs) {
-        progress_.step(int(elapsed.elapsed() / 1000), seconds,
-                       QStringLiteral("Waiting for the restart at %1: %2 s").arg(describe(next)).arg(elapsed.elapsed() / 1000));
+        if (elapsed.elapsed() / 1000 != shownSecond) {
+            shownSecond = elapsed.elapsed() / 1000;
+            progress_.step(int(shownSecond), seconds,
+                           QStringLiteral("Waiting for the restart at %1: %2 s").arg(describe(next)).arg(shownSecond));
+        }
         if (!link_.write(protocol::ConnectFrame()))
             return lost();
         const QDeadlineTimer attempt(qMin<qint64>(restartAttemptMs, timeoutMs - elapsed.elapsed()));
         while (!attempt.hasExpired()) {
-            if (!link_.waitForBytes(replies, int(attempt.remainingTime())))
+            if (interruptRequested()) {
+                progress_.finish();
+                return interrupted();
+            }
+            if (!waitForBytes(replies, attempt.remainingTime()))
                 return lost();
             if (!HasConnectOk(replies)) {
                 if (KeepTail(replies))
-                    Sleep(floodPauseMs);
+                    QThread::msleep(floodPauseMs);
                 continue;
             }
             progress_.finish();

@@ -15,6 +15,7 @@ enum class Outcome {
     NoAnswer,   // no converter answered (handshake, detection, report or restart)
     CannotOpen, // the port did not open
     Lost,       // the device went away during the step
+    Interrupted, // a signal asked to stop (see Interruption.h)
 };
 
 // The converter's steps on one link, each blocking until it ends: connect (with the window's
@@ -36,15 +37,24 @@ public:
     // The settings at which the converter answered last.
     HostSettings settings() const { return settings_; }
 
-    // Sends IPCONFIG and collects the reply until the line has been quiet for reportQuietMs
+    // Opens at `settings` (the settle included) without a handshake, for a line that waits
+    // for a unit to answer.
+    Outcome open(HostSettings settings);
+    // One CONNECT on the open port: Done when "connect ok" came within `timeoutMs`.
+    Outcome probe(int timeoutMs);
+
+    // Sends IPCONFIG and collects the reply until every field has arrived and the line has
+    // been quiet for reportCompleteQuietMs, or, when a field is missing, quiet for reportQuietMs
     // (reportAtMostMs at most). NoAnswer when nothing came, or more than a report.
     Outcome readReport(QString &report);
 
-    // Writes each frame with pauseAfterFrameMs after it, then RESET.
-    Outcome sendAndReset(const QList<QByteArray> &frames);
+    // Writes each frame with a 100 ms pause after it, then RESET. `sent` counts the frames
+    // that went out. A first signal lets the frames and RESET go out; only a second one
+    // stops here (Interrupted, RESET not sent).
+    Outcome sendAndReset(const QList<QByteArray> &frames, int &sent);
 
-    // After RESET: reopens at `next` when it differs and sends CONNECT about every second
-    // until "connect ok" or timeoutMs.
+    // After RESET: reopens at `next` when it differs and sends CONNECT every 250 ms until
+    // "connect ok" or timeoutMs.
     Outcome awaitRestart(HostSettings next, int timeoutMs);
 
     QString errorText() const { return error_; }
@@ -54,14 +64,23 @@ public:
 private:
     enum class Handshake { Answered, Silent, Lost };
     Outcome openAt(HostSettings settings);
-    Handshake handshake();
+    Handshake handshake(int timeoutMs);
+    // A handshake that counts only when a second CONNECT at the same settings is answered too.
     Handshake confirmedHandshake();
     Outcome refuseSharedPort();
     Outcome lost();
+    Outcome interrupted();
+    // Every step but the frames stops at the first signal.
+    bool interruptRequested() const;
+    // Waits for bytes at most `timeoutMs`, in short slices that look for a signal.
+    bool waitForBytes(QByteArray &into, qint64 timeoutMs);
+    // A pause that a signal ends early: false then.
+    bool pause(int ms);
 
     SerialLink &link_;
     Progress &progress_;
     HostSettings settings_;
     QString error_;
     bool allowSharedPort_ = false;
+    int signalsToStop_ = 1;
 };

@@ -11,6 +11,7 @@ enum ExitStatus {
     ExitDifferences = 4,  // verification found differences
     ExitNoAnswer = 5,     // no converter answered (detection, or the restart timed out)
     ExitLinkLost = 6,     // the link was lost during the operation
+    ExitInterrupted = 130, // SIGINT, SIGTERM or SIGHUP; the last message says what state the converter is in
 };
 
 inline int ExitStatusOf(Outcome outcome)
@@ -20,6 +21,7 @@ inline int ExitStatusOf(Outcome outcome)
     case Outcome::NoAnswer: return ExitNoAnswer;
     case Outcome::CannotOpen: return ExitCannotOpen;
     case Outcome::Lost: return ExitLinkLost;
+    case Outcome::Interrupted: return ExitInterrupted;
     }
     return ExitLinkLost;
 }

@@ -1,14 +1,17 @@
 #include "ctl/Progress.h"
 
 #include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
 constexpr int BarWidth = 30;
+std::mutex writing;
 }
 
-Progress::Progress(bool terminal)
+Progress::Progress(bool terminal, QString prefix)
     : terminal_(terminal)
+    , prefix_(std::move(prefix))
 {
 }
 
@@ -20,19 +23,19 @@ bool Progress::StandardErrorIsTerminal()
 void Progress::message(const QString &text)
 {
     finish();
-    write(text + QLatin1Char('\n'));
+    write(prefix_ + text + QLatin1Char('\n'));
 }
 
 void Progress::step(int done, int total, const QString &text)
 {
     if (!terminal_) {
-        write(text + QLatin1Char('\n'));
+        write(prefix_ + text + QLatin1Char('\n'));
         return;
     }
     const int filled = total > 0 ? qBound(0, done * BarWidth / total, BarWidth) : 0;
     const QString bar = QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('.'));
     // Carriage return and erase to the end of the line: the bar is redrawn in place.
-    write(QStringLiteral("\r[%1] %2\x1b[K").arg(bar, text));
+    write(QStringLiteral("\r[%1] %2%3\x1b[K").arg(bar, prefix_, text));
     barShown_ = true;
 }
 
@@ -47,6 +50,7 @@ void Progress::finish()
 void Progress::write(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
+    const std::lock_guard<std::mutex> guard(writing);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -7,7 +7,9 @@
 class Progress
 {
 public:
-    explicit Progress(bool terminal);
+    // `prefix` begins every line ("COM5: "), for provision's lines side by side. Lines of
+    // several threads never mix.
+    explicit Progress(bool terminal, QString prefix = {});
     // Whether standard error is a terminal.
     static bool StandardErrorIsTerminal();
 
@@ -22,5 +24,6 @@ private:
     void write(const QString &text);
 
     bool terminal_;
+    QString prefix_;
     bool barShown_ = false;
 };

@@ -15,6 +15,7 @@ int RunRead(const CtlOptions &options, Progress &progress)
     protocol::ConverterReport report;
     if (const std::optional<int> failed = ReadWholeOrFail(session, progress, report))
         return *failed;
-    PrintResult(options.json ? ReportJson(report) : ReportLines(report));
+    if (!PrintResult(options.json ? ReportJson(report) : ReportLines(report)))
+        return ExitUsage;
     return ExitDone;
 }

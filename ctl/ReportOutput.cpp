@@ -16,23 +16,27 @@ QByteArray JsonText(const QJsonValue &value)
     return array.mid(1, array.size() - 2);
 }
 
+QByteArray Members(const protocol::ConverterReport &report, const char *indent, const char *separator)
+{
+    QByteArrayList members;
+    for (const SettingKey &key : SettingKeys()) {
+        if (const protocol::FieldUpdate *value = report.find(key.field))
+            members << indent + JsonText(QString::fromLatin1(key.name)) + ": "
+                           + JsonEscaped(QString::fromUtf8(JsonText(JsonOf(key, *value)))).toUtf8();
+    }
+    return members.join(separator);
+}
+
 } // namespace
 
 QByteArray ReportJson(const protocol::ConverterReport &report)
 {
-    QByteArray json = "{";
-    const char *separator = "\n";
-    for (const SettingKey &key : SettingKeys()) {
-        const protocol::FieldUpdate *value = report.find(key.field);
-        if (value == nullptr)
-            continue;
-        json += separator;
-        json += "  " + JsonText(QString::fromLatin1(key.name)) + ": "
-                + JsonEscaped(QString::fromUtf8(JsonText(JsonOf(key, *value)))).toUtf8();
-        separator = ",\n";
-    }
-    json += "\n}\n";
-    return json;
+    return "{\n" + Members(report, "  ", ",\n") + "\n}\n";
+}
+
+QByteArray ReportJsonLine(const protocol::ConverterReport &report)
+{
+    return "{" + Members(report, "", ", ") + "}";
 }
 
 QByteArray ReportLines(const protocol::ConverterReport &report)

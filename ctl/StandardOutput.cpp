@@ -1,9 +1,17 @@
 #include "ctl/StandardOutput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-void PrintResult(const QByteArray &bytes)
+bool PrintResult(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fflush(stdout) == 0 && written == size_t(bytes.size()))
+        return true;
+    const int error = errno;
+    std::fprintf(stderr, "Cannot write to standard output: %s.\n", error != 0 ? std::strerror(error) : "write failed");
+    std::fflush(stderr);
+    return false;
 }

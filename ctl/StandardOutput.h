@@ -2,5 +2,6 @@
 
 #include <QByteArray>
 
-// Writes the result to standard output, whole, and flushes it.
-void PrintResult(const QByteArray &bytes);
+// Writes the result to standard output, whole, and flushes it. False when it could not (a
+// closed pipe: SIGPIPE is ignored), with the reason on standard error.
+bool PrintResult(const QByteArray &bytes);

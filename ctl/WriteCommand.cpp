@@ -1,32 +1,27 @@
+#include "ctl/ChangeList.h"
 #include "ctl/Commands.h"
 #include "ctl/Connect.h"
+#include "ctl/ConverterWrite.h"
 #include "ctl/ExitStatus.h"
-#include "ctl/InputFile.h"
 #include "ctl/PortName.h"
-#include "ctl/Printable.h"
 #include "ctl/Progress.h"
 #include "ctl/SerialLink.h"
+#include "ctl/SettingsFile.h"
 #include "ctl/WritePlan.h"
-
 
 namespace {
 
-// The file's keys, then each --set; problems found here stop the command before the port
-// is touched.
+// The file's keys, then each --set, each value checked: problems found here stop the
+// command before the port is touched.
 SettingsInput InputOf(const CtlOptions &options)
 {
     SettingsInput input;
-    if (!options.file.isEmpty()) {
-        const QString source = options.file == QLatin1String("-") ? QStringLiteral("standard input") : Echoed(options.file);
-        const InputFile file = ReadInputFile(options.file, source);
-        if (!file.problem.isEmpty())
-            input.problems << file.problem;
-        else
-            AddJsonObject(input, file.bytes, source);
-    }
+    if (!options.file.isEmpty())
+        AddSettingsFile(input, options.file);
     const QDateTime now = QDateTime::currentDateTime();
     for (const QString &assignment : options.assignments)
         AddSetting(input, assignment, now);
+    CheckGivenValues(input);
     return input;
 }
 
@@ -58,27 +53,17 @@ int RunWrite(const CtlOptions &options, Progress &progress)
     if (!plan.problems.isEmpty())
         return Refuse(progress, plan.problems);
 
-    progress.message(QStringLiteral("Sending %1 settings, then RESET.").arg(plan.frames.size()));
-    if (const Outcome sent = session.sendAndReset(plan.frames); sent != Outcome::Done) {
-        progress.message(session.errorText());
-        return ExitStatusOf(sent);
-    }
-    if (const Outcome back = session.awaitRestart(plan.next, options.restartTimeoutMs); back != Outcome::Done) {
-        progress.message(session.errorText());
-        return ExitStatusOf(back);
-    }
-    if (!options.verify)
+    const QStringList changes = ChangeLines(current, plan.settings);
+    for (const QString &change : changes)
+        progress.message(change);
+    if (options.dryRun) {
+        progress.message(changes.isEmpty() ? QStringLiteral("Dry run: nothing would change; nothing was sent.")
+                                           : QStringLiteral("Dry run: nothing was sent."));
         return ExitDone;
-
-    protocol::ConverterReport reported;
-    if (const std::optional<int> failed = ReadOrFail(session, progress, reported))
-        return *failed;
-    const QStringList differences = Differences(plan.settings, reported);
-    if (!differences.isEmpty()) {
-        for (const QString &difference : differences)
-            progress.message(QStringLiteral("Differs: ") + difference);
-        return ExitDifferences;
     }
-    progress.message(QStringLiteral("Verified: the converter reports what was sent."));
-    return ExitDone;
+    if (changes.isEmpty() && !options.force) {
+        progress.message(QStringLiteral("Nothing to change: the converter already has these settings; nothing was sent."));
+        return ExitDone;
+    }
+    return SendPlan(session, plan, {options.restartTimeoutMs, options.verify}, progress).status;
 }

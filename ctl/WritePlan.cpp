@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 using protocol::ConverterReport;
@@ -92,6 +94,22 @@ void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime
     if (key->field == protocol::ReportField::Mac && text == QLatin1String("now"))
         text = protocol::GeneratedMacText(now);
     Add(input, name, Quoted(text), ValueFromText(*key, text));
+}
+
+void CheckGivenValues(SettingsInput &input)
+{
+    // The last value of a key is the one that would be sent.
+    for (qsizetype i = 0; i < input.updates.size(); ++i) {
+        const FieldUpdate &update = input.updates[i];
+        const bool overridden = std::any_of(input.updates.begin() + i + 1, input.updates.end(),
+                                            [&update](const FieldUpdate &later) { return later.field == update.field; });
+        const SettingKey &key = KeyOf(update.field);
+        if (overridden || !key.writable)
+            continue;
+        const protocol::FrameOrRefusal built = FrameOf(key, update);
+        if (built.refused())
+            input.problems << ProblemText(QLatin1String(key.name), Shown(key, &update), built.refusal);
+    }
 }
 
 WritePlan PlanWrite(const ConverterReport &current, const SettingsInput &input)

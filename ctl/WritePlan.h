@@ -20,6 +20,10 @@ void AddJsonObject(SettingsInput &input, const QByteArray &json, const QString &
 // "KEY=VALUE" of --set; "mac=now" is the MAC of `now`, as Generate MAC makes it.
 void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime &now);
 
+// Checks each key's last given value with the window's checks, before any port is opened, and
+// adds one problem per refused value. Only a read-only key needs the converter to be checked.
+void CheckGivenValues(SettingsInput &input);
+
 // The converter's current settings with the input applied over them, checked whole.
 struct WritePlan {
     protocol::ConverterReport settings; // what is sent

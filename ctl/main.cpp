@@ -3,6 +3,7 @@
 #include "ctl/CommandLine.h"
 #include "ctl/Commands.h"
 #include "ctl/ExitStatus.h"
+#include "ctl/Interruption.h"
 #include "ctl/PortName.h"
 #include "ctl/Progress.h"
 #include "ctl/StandardOutput.h"
@@ -19,14 +20,17 @@ int main(int argc, char *argv[])
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments().mid(1));
     const CtlOptions &options = parsed.options;
     QString usageError = parsed.error;
-    if (usageError.isEmpty() && !options.port.isEmpty() && !ParsePortName(options.port))
-        usageError = QStringLiteral("--port must be COMn or a device path, not \"%1\"").arg(options.port);
+    for (const QString &port : options.ports) {
+        if (usageError.isEmpty() && !ParsePortName(port))
+            usageError = QStringLiteral("--port must be COMn or a device path, not \"%1\"").arg(port);
+    }
     if (!usageError.isEmpty()) {
         progress.message(QStringLiteral("vx3915-ctl: ") + usageError);
         progress.message(UsageText().trimmed());
         return ExitUsage;
     }
 
+    InstallInterruptHandlers();
     switch (options.command) {
     case Command::Help: PrintResult(HelpText().toUtf8()); return ExitDone;
     case Command::Version: PrintResult(QByteArrayLiteral("vx3915-ctl " VX3915_VERSION "\n")); return ExitDone;
@@ -34,6 +38,7 @@ int main(int argc, char *argv[])
     case Command::Detect: return RunDetect(options, progress);
     case Command::Read: return RunRead(options, progress);
     case Command::Write: return RunWrite(options, progress);
+    case Command::Provision: return RunProvision(options, progress);
     }
     return ExitUsage;
 }

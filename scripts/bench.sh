@@ -23,6 +23,6 @@ VX3915_PTYREPORT="$PWD/$build/sim/libvx3915-ptyreport.so" \
 LD_PRELOAD="$PWD/$build/sim/libvx3915-ptyreport.so" \
     "$build/bench/bench_workflows"
 echo
-echo "== vx3915-ctl write"
+echo "== vx3915-ctl write, read and provision"
 # The speed and parity stay as they are, so the simulator needs no preload library here.
 VX3915_SIM="$PWD/$build/sim/vx3915-sim" VX3915_CTL="$PWD/$build/ctl/vx3915-ctl" "$build/bench/bench_ctl"

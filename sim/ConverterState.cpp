@@ -152,7 +152,7 @@ QByteArray ReportText(const ConverterState &state, bool okInside)
     text += line("GateIP: ", DottedText(state.gateway));
     text += line("Mask: ", DottedText(state.mask));
     text += line("MAC: ", MacText(state.mac));
-    text += line("Device ID: ", QStringLiteral("3915"));
+    text += line("Device ID: ", state.deviceId);
     text += line("Protocol: ", QLatin1String(ProtocolList[size_t(state.protocol)]));
     text += line("Baudrate: ", QString::number(SpeedList[size_t(state.speedIndex)]) + QStringLiteral("bps"));
     text += line("Parity: ", QLatin1String(ParityList[size_t(state.parityIndex)]));
@@ -166,4 +166,24 @@ QByteArray ReportText(const ConverterState &state, bool okInside)
     text += line("Server enable1: ", state.clientMode ? QStringLiteral("YES") : QStringLiteral("NO"));
     text += line("Reset: ", QString::number(state.resetMinutes));
     return text;
+}
+
+bool IsDeviceIdText(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 16)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+QString NextDeviceId(const QString &id)
+{
+    bool ok = false;
+    const qulonglong number = id.toULongLong(&ok);
+    if (ok && id.size() < 16)
+        return QString::number(number + 1);
+    return id.left(14) + QStringLiteral("-2");
 }

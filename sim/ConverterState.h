@@ -22,6 +22,7 @@ struct ConverterState
     std::array<quint8, 4> serverIp{192, 168, 1, 8};
     quint16 serverPort = 8080;
     bool clientMode = false;
+    QString deviceId = QStringLiteral("3915"); // who the unit says it is; never written
 
     int activeSpeedIndex = 3;
     int activeParityIndex = 0;
@@ -33,6 +34,10 @@ inline constexpr std::array<const char *, 3> ParityList{"None", "Even", "Odd"};
 inline constexpr std::array<const char *, 2> ProtocolList{"UDP", "TCP"};
 
 int SpeedIndexOf(unsigned speed); // -1 when not in the list
+// A device id the report can carry: 1 to 16 ASCII letters or digits.
+bool IsDeviceIdText(const QString &text);
+// The id of the unit that replaces one with `id`: a number goes up by one, anything else gets "-2".
+QString NextDeviceId(const QString &id);
 int ParityIndexOf(const QString &name); // -1 when not in the list
 
 // Payload length of a command word, as the converter expects it; nullopt for a word it does

@@ -11,7 +11,8 @@
 //   <ms since the epoch> <command> <payload in hex, "-" when empty> <speed> <parity> <report|pty> <outcome>
 //
 // outcome: "understood", "unknown" (a word the converter does not know), "mismatch" (the
-// host's speed or parity differs from the converter's) or "restarting".
+// host's speed or parity differs from the converter's), "restarting" or "absent" (the unit has
+// been taken away through the control pipe).
 class FrameLog
 {
 public:

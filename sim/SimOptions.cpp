@@ -48,10 +48,12 @@ bool ParseSimOptions(const QStringList &arguments, SimOptions &options, QString 
     const QCommandLineOption pace = valued("pace-ms", "Replies leave at the line's rate and reach the host in pieces every MS milliseconds, as a USB adapter passes them on (16); 1 gives single bytes about every millisecond, as a built-in port; 0 sends at once.", "MS");
     const QCommandLineOption okInReport(QStringLiteral("ok-in-report"), QStringLiteral("Put a line with \"OK\" inside the configuration report."));
     const QCommandLineOption mute(QStringLiteral("mute"), QStringLiteral("Never answer (commands still take effect)."));
+    const QCommandLineOption control = valued("control", "Make a named pipe at PATH that takes commands, one a line: \"replace MS [ID]\" takes the unit away for MS milliseconds, then a factory-fresh unit answers (device id ID, else the old one plus 1).", "PATH");
+    const QCommandLineOption deviceId = valued("device-id", "The device id that the report shows (3915).", "ID");
     const QCommandLineOption garbage(QStringLiteral("garbage"), QStringLiteral("Answer a host at the wrong speed or parity with garbage bytes."));
     parser.addOptions({helpOption, link, frames, reportDir, ip, gateway, mask, mac, localPort, protocol, speed, parity,
                        resetTime, serverIp, serverPort, clientMode, restartMs, neverRestarts, replyDelay, pieces,
-                       piecePause, pace, okInReport, mute, garbage});
+                       piecePause, pace, okInReport, mute, garbage, control, deviceId});
 
     error.clear();
     help.clear();
@@ -71,7 +73,15 @@ bool ParseSimOptions(const QStringList &arguments, SimOptions &options, QString 
     options.linkPath = parser.value(link);
     options.framesPath = parser.value(frames);
     options.reportDir = parser.value(reportDir);
+    options.controlPath = parser.value(control);
     ConverterState &state = options.initial;
+    if (parser.isSet(deviceId)) {
+        if (!IsDeviceIdText(parser.value(deviceId))) {
+            error = QStringLiteral("--device-id: expected 1 to 16 letters or digits: %1").arg(parser.value(deviceId));
+            return false;
+        }
+        state.deviceId = parser.value(deviceId);
+    }
 
     const auto address = [&](const QCommandLineOption &option, std::array<quint8, 4> &field) {
         if (!parser.isSet(option))

@@ -10,6 +10,7 @@ struct SimOptions
     QString linkPath;
     QString framesPath;
     QString reportDir; // empty: the preload library's default
+    QString controlPath; // empty: no control interface
     ConverterState initial;
 
     int restartMs = 3000;

@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include "ControlCommand.h"
 #include "ptyreport/ReportChannel.h"
 
 #include <QFile>
@@ -7,7 +8,10 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,10 +39,16 @@ Simulator::Simulator(const SimOptions &options, QObject *parent)
     pieceTimer_.setSingleShot(true);
     pieceTimer_.setTimerType(Qt::PreciseTimer);
     connect(&pieceTimer_, &QTimer::timeout, this, &Simulator::sendNextPiece);
+    absentTimer_.setSingleShot(true);
+    connect(&absentTimer_, &QTimer::timeout, this, &Simulator::arriveNewUnit);
 }
 
 Simulator::~Simulator()
 {
+    if (controlFd_ >= 0)
+        ::close(controlFd_);
+    if (controlMade_)
+        ::unlink(QFile::encodeName(options_.controlPath).constData());
     removeOwnLink();
     if (!reportPath().isEmpty())
         QFile::remove(reportPath());
@@ -82,6 +92,9 @@ bool Simulator::start()
         linked_ = true;
     }
 
+    if (!options_.controlPath.isEmpty() && !openControl())
+        return false;
+
     line_.setDescriptor(pty_.masterFd());
     readable_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Read, this);
     connect(readable_, &QSocketNotifier::activated, this, &Simulator::readHost);
@@ -103,6 +116,71 @@ void Simulator::removeOwnLink()
     // Only our own link: someone may have pointed the name elsewhere meanwhile.
     if (QFileInfo(options_.linkPath).symLinkTarget() == pty_.slavePath())
         QFile::remove(options_.linkPath);
+}
+
+bool Simulator::openControl()
+{
+    const QByteArray path = QFile::encodeName(options_.controlPath);
+    if (::mkfifo(path.constData(), 0600) != 0) {
+        error_ = QStringLiteral("cannot make the control pipe %1: %2")
+                     .arg(options_.controlPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    controlMade_ = true;
+    // Open for writing too, so that a writer closing it never leaves an endless end of file.
+    controlFd_ = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (controlFd_ < 0) {
+        error_ = QStringLiteral("cannot open the control pipe %1: %2")
+                     .arg(options_.controlPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    controlReadable_ = new QSocketNotifier(controlFd_, QSocketNotifier::Read, this);
+    connect(controlReadable_, &QSocketNotifier::activated, this, &Simulator::readControl);
+    return true;
+}
+
+void Simulator::readControl()
+{
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(controlFd_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        controlInput_.append(buffer, n);
+    }
+    // A line longer than any command is nobody's command.
+    if (controlInput_.size() > 4096 && !controlInput_.contains('\n'))
+        controlInput_.clear();
+    for (qsizetype lf = controlInput_.indexOf('\n'); lf >= 0; lf = controlInput_.indexOf('\n')) {
+        const QByteArray line = controlInput_.left(lf);
+        controlInput_.remove(0, lf + 1);
+        QString error;
+        if (const std::optional<ReplaceCommand> command = ParseControlLine(line, error))
+            replaceUnit(command->absentMs, command->deviceId);
+        else
+            std::fprintf(stderr, "vx3915-sim: %s\n", qPrintable(error));
+    }
+}
+
+void Simulator::replaceUnit(int absentMs, const QString &deviceId)
+{
+    // The old unit is unplugged: what it was saying or doing ends here.
+    absent_ = true;
+    outgoing_.clear();
+    pieceTimer_.stop();
+    line_.clear();
+    restartTimer_.stop();
+    restarting_ = false;
+    nextUnit_ = ConverterState{};
+    nextUnit_.deviceId = deviceId.isEmpty() ? NextDeviceId(state_.deviceId) : deviceId;
+    absentTimer_.start(absentMs);
+}
+
+void Simulator::arriveNewUnit()
+{
+    state_ = nextUnit_;
+    parser_.reset();
+    absent_ = false;
 }
 
 void Simulator::readHost()
@@ -135,6 +213,10 @@ HostLine Simulator::currentHostLine() const
 void Simulator::handle(const ReceivedFrame &frame)
 {
     const HostLine line = currentHostLine();
+    if (absent_) {
+        log_.write(frame, line, "absent");
+        return;
+    }
     if (restarting_) {
         log_.write(frame, line, "restarting");
         return;

@@ -37,6 +37,10 @@ private:
     void finishRestart();
     QString reportPath() const;
     void removeOwnLink();
+    bool openControl();
+    void readControl();
+    void replaceUnit(int absentMs, const QString &deviceId);
+    void arriveNewUnit();
 
     SimOptions options_;
     ConverterState state_;
@@ -54,6 +58,14 @@ private:
     QTimer pieceTimer_;
     PacedLine line_;
     bool linked_ = false;
+    // The control pipe, and a unit taken away until the timer brings the next one.
+    int controlFd_ = -1;
+    bool controlMade_ = false;
+    QSocketNotifier *controlReadable_ = nullptr;
+    QByteArray controlInput_;
+    bool absent_ = false;
+    QTimer absentTimer_;
+    ConverterState nextUnit_;
     QString reportDir_;
     QString error_;
 };

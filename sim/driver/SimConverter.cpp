@@ -7,6 +7,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 SimConverter::SimConverter() = default;
 
 SimConverter::~SimConverter()
@@ -17,6 +20,24 @@ SimConverter::~SimConverter()
 QString SimConverter::framesPath() const
 {
     return dir_.filePath(QStringLiteral("frames.log"));
+}
+
+QString SimConverter::controlPath() const
+{
+    return dir_.filePath(QStringLiteral("control"));
+}
+
+bool SimConverter::replaceUnit(int absentMs, const QString &deviceId)
+{
+    if (!isRunning())
+        return false;
+    const int fd = ::open(QFile::encodeName(controlPath()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const QByteArray line = "replace " + QByteArray::number(absentMs) + (deviceId.isEmpty() ? "" : " " + deviceId.toLatin1()) + "\n";
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    ::close(fd);
+    return written;
 }
 
 bool SimConverter::startAsCom(const DeviceDir &dir, int n, const QStringList &options)
@@ -40,7 +61,9 @@ bool SimConverter::start(const QStringList &options)
     environment.remove(QStringLiteral("LD_PRELOAD"));
     process_.setProcessEnvironment(environment);
     process_.setProgram(program);
-    process_.setArguments(QStringList{QStringLiteral("--frames"), framesPath()} + options);
+    QFile::remove(controlPath());
+    process_.setArguments(QStringList{QStringLiteral("--frames"), framesPath(), QStringLiteral("--control"), controlPath()}
+                          + options);
     process_.start();
 
     QDeadlineTimer deadline(5000);

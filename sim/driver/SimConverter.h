@@ -18,7 +18,7 @@ struct SimFrame
     unsigned speed = 0; // the host's line speed when the frame arrived
     QString parity; // "None", "Even", "Odd" (from the report); "Odd" or "NotOdd" (without one)
     bool fromReport = false;
-    // "understood", "mismatch" (wrong speed or parity), "restarting", "unknown"
+    // "understood", "mismatch" (wrong speed or parity), "restarting", "unknown", "absent"
     QString outcome;
 };
 
@@ -63,6 +63,12 @@ public:
     // Why start() failed, with what the simulator said on its error output.
     QString errorString() const { return error_; }
     QString framesPath() const;
+    QString controlPath() const;
+
+    // Takes the unit away for `absentMs`, then a factory-fresh unit answers with `deviceId`
+    // (empty: the old id plus 1), through the simulator's control pipe. False when it is not
+    // running.
+    bool replaceUnit(int absentMs, const QString &deviceId = {});
 
     // Every frame received so far, oldest first.
     QList<SimFrame> frames() const;

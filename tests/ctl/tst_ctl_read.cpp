@@ -91,6 +91,9 @@ void CtlReadTest::usageErrors_data()
     QTest::newRow("speed not in the list") << QStringList{"detect", "--port", "COM1", "--speed", "9601"} << "--speed must be one of";
     QTest::newRow("option of another command") << QStringList{"read", "--port", "COM1", "--set", "gateway=1.2.3.4"} << "--set belongs to write";
     QTest::newRow("set without a value") << QStringList{"write", "--port", "COM1", "--set", "gateway"} << "KEY=VALUE";
+    QTest::newRow("provision without a journal") << QStringList{"provision", "--port", "COM1"} << "--journal is needed";
+    QTest::newRow("two ports for write") << QStringList{"write", "--port", "COM1", "--port", "COM2"} << "--port may be given once";
+    QTest::newRow("count of 0") << QStringList{"provision", "--port", "COM1", "--journal", "j", "--count", "0"} << "--count must be";
     QTest::newRow("restart timeout of 0") << QStringList{"write", "--port", "COM1", "--restart-timeout", "0"} << "--restart-timeout";
 }
 
@@ -110,8 +113,9 @@ void CtlReadTest::helpAndVersion()
 {
     const CtlRun help = RunCtl({"--help"});
     QCOMPARE(help.exitCode, 0);
-    QVERIFY(help.out.contains("vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] "
-                              "[--restart-timeout SECONDS] [--force]\n"));
+    QVERIFY(help.out.contains("vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--force] "
+                              "[--dry-run]\n"));
+    QVERIFY(help.out.contains("vx3915-ctl provision --port PORT [--port PORT]... --journal FILE [TEMPLATE|-]\n"));
     const CtlRun version = RunCtl({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("vx3915-ctl 1."));

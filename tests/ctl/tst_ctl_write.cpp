@@ -17,6 +17,9 @@ private slots:
     void roundTripLeavesTheConverterAsItWas();
     void refusedInputSendsNothing_data();
     void refusedInputSendsNothing();
+    void everyProblemIsListedBeforeThePortIsOpened();
+    void changesAreShownAndANoOpSendsNothing_data();
+    void changesAreShownAndANoOpSendsNothing();
     void restartAtNewSpeedAndParityIsVerifiedThere();
     void converterThatNeverComesBack();
     void deviceThatGoesAwayDuringTheRestart();
@@ -100,9 +103,13 @@ void CtlWriteTest::roundTripLeavesTheConverterAsItWas()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(backup.out);
     }
+    // Something else meanwhile, so that the restore has work to do.
+    QCOMPARE(RunCtl({"write", "--port", "COM1", "--set", "local_port=1"}).exitCode, 0);
+    const qsizetype before = sim.frames().size();
     const CtlRun restore = RunCtl({"write", "--port", "COM1", file});
     QVERIFY2(restore.exitCode == 0, qPrintable(restore.err));
-    const WireFrames sent = SentSettings(sim.frames());
+    QVERIFY2(restore.err.contains("local_port: 1 -> 8080"), qPrintable(restore.err));
+    const WireFrames sent = SentSettings(sim.frames().mid(before));
     QCOMPARE(sent.size(), 13);
     QCOMPARE(sent[0], Wire("SETLIP", "0a010203"));
     QCOMPARE(sent[4], Wire("SETPRO", "00"));
@@ -128,7 +135,7 @@ void CtlWriteTest::refusedInputSendsNothing_data()
                                          << QStringList{"gateway \"10.0.0.300\": Enter the correct gateway",
                                                         "reset_minutes \"65536\": Reset interval can not be greater than 65535 minutes",
                                                         "server_ip \"\": Enter the IP address"}
-                                         << true;
+                                         << false;
     QTest::newRow("read-only key that differs") << QStringList{"--set", "device_id=1234"} << QByteArray()
                                                 << QStringList{"device_id \"1234\": read-only, and the converter reports \"3915\""}
                                                 << true;
@@ -158,6 +165,56 @@ void CtlWriteTest::refusedInputSendsNothing()
     // Input that is wrong on its face is refused before the port is touched.
     QTest::qWait(300);
     QCOMPARE(sim.commands(), readFirst ? QByteArrayList({"CONNECT", "CONNECT", "IPCONFIG"}) : QByteArrayList());
+}
+
+void CtlWriteTest::everyProblemIsListedBeforeThePortIsOpened()
+{
+    // Eight refused values, and no such port: the values are the first thing wrong.
+    DeviceDir devices;
+    const CtlRun run = RunCtl({"write", "--port", "COM1", "--set", "converter_ip=10.0.0.300", "--set", "mac=01-00-00-00-00-01",
+                               "--set", "gateway=1.2.3", "--set", "subnet_mask=x", "--set", "local_port=65536",
+                               "--set", "server_port=-1", "--set", "reset_minutes=70000", "--set", "parity=Mark"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    for (const char *key : {"converter_ip", "mac", "gateway", "subnet_mask", "local_port", "server_port", "reset_minutes", "parity"})
+        QVERIFY2(run.err.contains(QLatin1String(key) + QLatin1String(" \"")), qPrintable(run.err));
+    QVERIFY(!run.err.contains("COM1"));
+}
+
+void CtlWriteTest::changesAreShownAndANoOpSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("sends");
+
+    QTest::newRow("a change is shown, then sent") << QStringList{"--set", "converter_ip=10.0.0.19", "--set", "protocol=TCP"}
+                                                  << QStringList{"converter_ip: 192.168.1.3 -> 10.0.0.19", "Verified"} << true;
+    QTest::newRow("nothing changes: nothing is sent") << QStringList{"--set", "converter_ip=192.168.1.3"}
+                                                      << QStringList{"Nothing to change"} << false;
+    QTest::newRow("--force sends anyway") << QStringList{"--set", "converter_ip=192.168.1.3", "--force"}
+                                          << QStringList{"Verified"} << true;
+    QTest::newRow("--dry-run shows and sends nothing") << QStringList{"--set", "local_port=81", "--dry-run"}
+                                                       << QStringList{"local_port: 8080 -> 81", "Dry run: nothing was sent."}
+                                                       << false;
+}
+
+void CtlWriteTest::changesAreShownAndANoOpSendsNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, sends);
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+
+    const CtlRun run = RunCtl(QStringList{"write", "--port", "COM1"} + arguments);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    for (const QString &message : messages)
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // Only the keys that change are listed.
+    QVERIFY2(!run.err.contains("gateway:") && !run.err.contains("protocol:"), qPrintable(run.err));
+    QCOMPARE(sim.commands().contains("RESET"), sends);
 }
 
 void CtlWriteTest::restartAtNewSpeedAndParityIsVerifiedThere()

@@ -31,6 +31,7 @@ private slots:
     void settingShowsInNextReport_data();
     void settingShowsInNextReport();
     void resetSilencesThenAnswersAtNewSerialSettings();
+    void replacedUnitIsAbsentThenFactoryFresh();
     void frameLogKeepsExactBytes();
     void hardPeerOptions_data();
     void hardPeerOptions();
@@ -245,6 +246,39 @@ void TestSimConverter::resetSilencesThenAnswersAtNewSerialSettings()
     QCOMPARE(outcomes, QStringList({"COMBTL understood", "COMJY understood", "CONNECT understood",
                                     "RESET understood", "CONNECT restarting", "CONNECT mismatch",
                                     "CONNECT mismatch", "CONNECT understood"}));
+}
+
+void TestSimConverter::replacedUnitIsAbsentThenFactoryFresh()
+{
+    SimConverter sim;
+    QVERIFY2(sim.start({"--ip", "10.0.0.5", "--device-id", "41"}), qPrintable(sim.errorString()));
+    SimHost host;
+    QVERIFY2(host.open(sim.slavePath(), 9600, QSerialPort::NoParity), qPrintable(host.errorString()));
+    host.send(IpConfig);
+    QVERIFY(host.readUntil("Reset:").contains("Device ID: 41\r\n"));
+
+    // A reply under way is cut off with the unit; the next one stays away for the time given.
+    host.send(IpConfig);
+    QVERIFY(sim.replaceUnit(800));
+    host.collect(100);
+    host.send(Connect);
+    QCOMPARE(host.collect(SilenceMs), QByteArray());
+    QTest::qWait(300);
+
+    host.send(IpConfig);
+    const QByteArray report = host.readUntil("Reset:");
+    QVERIFY2(report.contains("Device ID: 42\r\n"), report.constData());
+    QVERIFY2(report.contains("IP : 192.168.1.3\r\n"), report.constData());
+    QVERIFY(sim.replaceUnit(0, "A7"));
+    QTest::qWait(100);
+    host.send(IpConfig);
+    QVERIFY(host.readUntil("Reset:").contains("Device ID: A7\r\n"));
+    QStringList connects;
+    for (const SimFrame &frame : sim.frames()) {
+        if (frame.command == "CONNECT")
+            connects << frame.outcome;
+    }
+    QCOMPARE(connects, QStringList({"absent"}));
 }
 
 void TestSimConverter::frameLogKeepsExactBytes()

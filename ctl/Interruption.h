@@ -1,0 +1,12 @@
+#pragma once
+
+// SIGINT, SIGTERM and SIGHUP are counted rather than obeyed: each step of the command line
+// looks at the count and decides whether it may stop there (a converter must never be left
+// half-written without the operator being told). SIGPIPE is ignored, so that a write to a
+// closed pipe fails as an error instead of ending the process.
+void InstallInterruptHandlers();
+
+// Signals received so far. Safe from any thread.
+int InterruptCount();
+// The last signal received (SIGINT, ...), 0 when none.
+int LastInterruptSignal();

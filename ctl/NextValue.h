@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The keys that provision's --next counts up, each unit getting the next value: an IPv4
+// address as a 32-bit number, a MAC as a 48-bit number, a port as a number.
+enum class SequenceKind { Ipv4, Mac, Port };
+
+// Nothing for a key that no sequence counts.
+std::optional<SequenceKind> SequenceKindOf(const QString &key);
+
+// The value as its number; nothing for a text that is not one of its kind.
+std::optional<quint64> SequenceNumberOf(SequenceKind kind, const QString &text);
+// The number as the value's text ("10.0.0.19", "02-00-00-00-00-12", "8081"); nothing once it
+// runs past the kind's last value (255.255.255.255, FF-FF-FF-FF-FF-FF). A port past 65535
+// still has a text: the window's check refuses it, with the window's words.
+std::optional<QString> SequenceTextOf(SequenceKind kind, quint64 number);
+// "255.255.255.255": where a sequence of this kind ends, for messages.
+QString SequenceEndText(SequenceKind kind);
+
+// The value for the next unit: `first`, or the one after the highest value already handed
+// out when that is at or past `first`.
+quint64 NextInSequence(quint64 first, std::optional<quint64> highestHandedOut);
