@@ -3,13 +3,17 @@
 #include "app/CommandLine.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/Form1.h"
+#include "app/TerminationSignals.h"
 
 int main(int argc, char *argv[])
 {
-    // --help and --version need no display: answer them before the window system is opened.
-    if (AsksForHelpOrVersion(argc, argv)) {
+    // Help, the version and unknown arguments need no display: answer them before the window
+    // system is opened, which without a display would abort the program.
+    if (AnswersBeforeWindow(argc, argv)) {
         const QCoreApplication core(argc, argv);
-        return AnswerCommandLine(QCoreApplication::arguments());
+        if (const int status = AnswerCommandLine(WithoutQtOptions(QCoreApplication::arguments()));
+            status != KeepRunning)
+            return status;
     }
     FontConfigWarmUp fonts;
     QApplication application(argc, argv);
@@ -18,6 +22,7 @@ int main(int argc, char *argv[])
     if (const int status = AnswerCommandLine(QCoreApplication::arguments()); status != KeepRunning)
         return status;
     Form1 form;
+    WatchTerminationSignals(form);
     form.Show();
     return QApplication::exec();
 }

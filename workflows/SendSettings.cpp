@@ -28,7 +28,7 @@ template <typename Table> int ListCode(const Table &table, const QComboBox *list
 
 // Runs one sender and pauses. False when the device has gone away: the rest of the frames,
 // RESET and its restart wait would go nowhere. The loss is reported from the event loop.
-bool SendAndPause(Form1 &form, const std::function<void()> &send)
+bool SendAndPause(Form1 &form, const std::function<bool()> &send)
 {
     send();
     if (!form.MSComm1->PortOpen())
@@ -39,45 +39,61 @@ bool SendAndPause(Form1 &form, const std::function<void()> &send)
 }
 } // namespace
 
-void cmdSetAll_Click(Form1 &form)
+namespace {
+// Writes the twelve frames and RESET; false when the device went away on the way.
+bool SendFramesAndReset(Form1 &form)
 {
-    form.DisableSettingButtons();
-    form.DisableConnectControls();
-    form.AppendLog(QStringLiteral("\r\nset settings"));
-
-    const std::function<void()> first[] = {
-        [&] { SendConverterIp(form, form.mcuIP->text()); },
-        [&] { SendGateway(form, form.GateIP->text()); },
-        [&] { SendSubnetMask(form, form.mcuZWYM->text()); },
-        [&] { SendLocalPort(form, 1, form.LocalPort->text()); },
-        [&] { SendProtocol(form, ListCode(protocol::protocolTable, form.protocal)); },
-        [&] { SendMac(form, form.mcuMAC->text()); },
-        [&] { SendBaudRate(form, ListCode(protocol::speedTable, form.UserBtl)); },
-        [&] { SendParity(form, ListCode(protocol::parityTable, form.JiaoYan)); },
+    const std::function<bool()> first[] = {
+        [&] { return SendConverterIp(form, form.mcuIP->text()); },
+        [&] { return SendGateway(form, form.GateIP->text()); },
+        [&] { return SendSubnetMask(form, form.mcuZWYM->text()); },
+        [&] { return SendLocalPort(form, 1, form.LocalPort->text()); },
+        [&] { return SendProtocol(form, ListCode(protocol::protocolTable, form.protocal)); },
+        [&] { return SendMac(form, form.mcuMAC->text()); },
+        [&] { return SendBaudRate(form, ListCode(protocol::speedTable, form.UserBtl)); },
+        [&] { return SendParity(form, ListCode(protocol::parityTable, form.JiaoYan)); },
     };
-    const std::function<void()> second[] = {
-        [&] { SendResetInterval(form, form.RstTime->text()); },
-        [&] { SendServerIp(form, form.ServerIP->text()); },
-        [&] { SendServerPort(form, form.ServerPort->text()); },
-        [&] { SendClientMode(form, form.EnableServer->isChecked() ? 1 : 0); },
+    const std::function<bool()> second[] = {
+        [&] { return SendResetInterval(form, form.RstTime->text()); },
+        [&] { return SendServerIp(form, form.ServerIP->text()); },
+        [&] { return SendServerPort(form, form.ServerPort->text()); },
+        [&] { return SendClientMode(form, form.EnableServer->isChecked() ? 1 : 0); },
     };
 
     for (const auto &send : first) {
-        if (!SendAndPause(form, send)) {
-            form.EnableConnectControls();
-            return;
-        }
+        if (!SendAndPause(form, send))
+            return false;
     }
     // The host link follows the converter's new serial settings; the lists hold the same entries.
     form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
     form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
     for (const auto &send : second) {
-        if (!SendAndPause(form, send)) {
-            form.EnableConnectControls();
-            return;
-        }
+        if (!SendAndPause(form, send))
+            return false;
     }
     SendReset(form);
+    return true;
+}
+} // namespace
+
+void cmdSetAll_Click(Form1 &form)
+{
+    form.DisableForWorkflow();
+    form.AppendLog(QStringLiteral("\r\nset settings"));
+    form.settingsSent.clear();
+    form.closeAfterSend = false;
+    form.sendingFrames = true;
+    const bool reset = SendFramesAndReset(form);
+    form.sendingFrames = false;
+    // A close asked for meanwhile (a signal) happens now that RESET is out.
+    if (form.closeAfterSend) {
+        form.close();
+        return;
+    }
+    if (!reset) {
+        form.EnableConnectControls();
+        return;
+    }
     form.ResetProgress();
     form.Timer4->start();
 }
@@ -99,4 +115,5 @@ void Timer4_Timer(Form1 &form)
         ShowConnected(form);
     else
         ShowDisconnected(form, QStringLiteral("converter connection fails"));
+    form.ReturnFocus();
 }

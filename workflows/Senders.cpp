@@ -7,14 +7,18 @@
 #include "serial/MSComm.h"
 
 namespace {
-// A refused value is the operator's to fix: its message, and no frame.
-void SendOrRefuse(Form1 &form, const protocol::FrameOrRefusal &built)
+// A refused value is the operator's to fix: its message, and no frame. Once the box is
+// answered, the log keeps what was left out, so that it never reads as if all went out.
+bool SendOrRefuse(Form1 &form, const protocol::FrameOrRefusal &built, const QString &setting, const QString &text)
 {
     if (built.refused()) {
         MessageBox::Show(built.refusal);
-        return;
+        form.AppendLog(QStringLiteral("\r\n") + setting + QStringLiteral(" not sent: ") + text);
+        return false;
     }
     SendFrame(form, built.frame);
+    form.settingsSent << setting;
+    return true;
 }
 } // namespace
 
@@ -23,18 +27,56 @@ void SendFrame(Form1 &form, const QByteArray &frame)
     form.MSComm1->Output(frame);
 }
 
-void SendConverterIp(Form1 &form, const QString &text) { SendOrRefuse(form, protocol::ConverterIpFrame(text)); }
-void SendGateway(Form1 &form, const QString &text) { SendOrRefuse(form, protocol::GatewayFrame(text)); }
-void SendSubnetMask(Form1 &form, const QString &text) { SendOrRefuse(form, protocol::SubnetMaskFrame(text)); }
-void SendLocalPort(Form1 &form, int index, const QString &text) { SendOrRefuse(form, protocol::LocalPortFrame(index, text)); }
-void SendProtocol(Form1 &form, int code) { SendOrRefuse(form, protocol::ProtocolFrame(code)); }
-void SendMac(Form1 &form, const QString &text) { SendOrRefuse(form, protocol::MacFrame(text)); }
-void SendBaudRate(Form1 &form, int code) { SendOrRefuse(form, protocol::BaudRateFrame(code)); }
-void SendParity(Form1 &form, int code) { SendOrRefuse(form, protocol::ParityFrame(code)); }
-void SendResetInterval(Form1 &form, const QString &text) { SendOrRefuse(form, protocol::ResetIntervalFrame(text)); }
-void SendServerIp(Form1 &form, const QString &text) { SendOrRefuse(form, protocol::ServerIpFrame(text)); }
-void SendServerPort(Form1 &form, const QString &text) { SendOrRefuse(form, protocol::ServerPortFrame(text)); }
-void SendClientMode(Form1 &form, int value) { SendOrRefuse(form, protocol::ClientModeFrame(value)); }
+// Each setting is named in the log by its caption on the form.
+bool SendConverterIp(Form1 &form, const QString &text)
+{
+    return SendOrRefuse(form, protocol::ConverterIpFrame(text), QStringLiteral("Converter IP"), text);
+}
+bool SendGateway(Form1 &form, const QString &text)
+{
+    return SendOrRefuse(form, protocol::GatewayFrame(text), QStringLiteral("Gateway"), text);
+}
+bool SendSubnetMask(Form1 &form, const QString &text)
+{
+    return SendOrRefuse(form, protocol::SubnetMaskFrame(text), QStringLiteral("Subnet mask"), text);
+}
+bool SendLocalPort(Form1 &form, int index, const QString &text)
+{
+    return SendOrRefuse(form, protocol::LocalPortFrame(index, text), QStringLiteral("Local port"), text);
+}
+bool SendProtocol(Form1 &form, int code)
+{
+    return SendOrRefuse(form, protocol::ProtocolFrame(code), QStringLiteral("Protocol type"), QString::number(code));
+}
+bool SendMac(Form1 &form, const QString &text)
+{
+    return SendOrRefuse(form, protocol::MacFrame(text), QStringLiteral("Converter MAC"), text);
+}
+bool SendBaudRate(Form1 &form, int code)
+{
+    return SendOrRefuse(form, protocol::BaudRateFrame(code), QStringLiteral("Baud rate"), QString::number(code));
+}
+bool SendParity(Form1 &form, int code)
+{
+    return SendOrRefuse(form, protocol::ParityFrame(code), QStringLiteral("Serial parity"), QString::number(code));
+}
+bool SendResetInterval(Form1 &form, const QString &text)
+{
+    return SendOrRefuse(form, protocol::ResetIntervalFrame(text), QStringLiteral("Reset Time"), text);
+}
+bool SendServerIp(Form1 &form, const QString &text)
+{
+    return SendOrRefuse(form, protocol::ServerIpFrame(text), QStringLiteral("Server IP"), text);
+}
+bool SendServerPort(Form1 &form, const QString &text)
+{
+    return SendOrRefuse(form, protocol::ServerPortFrame(text), QStringLiteral("Server port"), text);
+}
+bool SendClientMode(Form1 &form, int value)
+{
+    return SendOrRefuse(form, protocol::ClientModeFrame(value), QStringLiteral("Converted to the client"),
+                        QString::number(value));
+}
 
 void SendReset(Form1 &form)
 {
