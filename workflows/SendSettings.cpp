@@ -108,6 +108,7 @@ void Timer4_Timer(Form1 &form)
     // may say "connected": reopen at the host link's new settings and wait for one.
     form.connected = false;
     BeginOpenFailureReporting();
+    form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
     OpenSelectedPort(form);
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
