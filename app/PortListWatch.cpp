@@ -34,13 +34,12 @@ int PortNumberOf(const QString &entry)
 PortListWatch::PortListWatch(Form1 &form)
     : QObject(&form)
     , form_(form)
-    , settle_(new QTimer(this))
 {
-    settle_->setSingleShot(true);
-    settle_->setInterval(settleMs);
-    connect(settle_, &QTimer::timeout, this, &PortListWatch::Update);
+    settle_.setSingleShot(true);
+    settle_.setInterval(settleMs);
+    connect(&settle_, &QTimer::timeout, this, &PortListWatch::Update);
     auto *folder = new DeviceFolderWatch(PortDeviceFolder(), this);
-    connect(folder, &DeviceFolderWatch::changed, settle_, qOverload<>(&QTimer::start));
+    connect(folder, &DeviceFolderWatch::changed, &settle_, qOverload<>(&QTimer::start));
     form.com->installEventFilter(this);
 }
 
@@ -53,7 +52,7 @@ bool PortListWatch::WorkflowRuns() const
 bool PortListWatch::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == form_.com && event->type() == QEvent::EnabledChange && pending_ && form_.com->isEnabled())
-        settle_->start();
+        settle_.start();
     return QObject::eventFilter(watched, event);
 }
 

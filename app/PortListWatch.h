@@ -2,8 +2,9 @@
 
 #include <QObject>
 
+#include <QTimer>
+
 class Form1;
-class QTimer;
 
 // Keeps the port list in step with the device folder: a COM port whose device appears is
 // added, one whose device goes is removed, by the port-presence rules of start-up and without
@@ -27,6 +28,6 @@ private:
     bool WorkflowRuns() const;
 
     Form1 &form_;
-    QTimer *settle_ = nullptr;
+    QTimer settle_;
     bool pending_ = false;
 };
