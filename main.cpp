@@ -4,6 +4,7 @@
 #include "app/FontConfigWarmUp.h"
 #include "app/Form1.h"
 #include "app/TerminationSignals.h"
+#include "workflows/MainWindow.h"
 
 int main(int argc, char *argv[])
 {
@@ -21,8 +22,8 @@ int main(int argc, char *argv[])
     // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
     if (const int status = AnswerCommandLine(QCoreApplication::arguments()); status != KeepRunning)
         return status;
-    Form1 form;
-    WatchTerminationSignals(form);
-    form.Show();
+    const std::unique_ptr<Form1> form = MakeMainWindow();
+    WatchTerminationSignals(*form);
+    form->Show();
     return QApplication::exec();
 }

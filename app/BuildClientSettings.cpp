@@ -1,7 +1,6 @@
 #include "app/Form1.h"
 #include "app/FormLayout.h"
 #include "app/Twips.h"
-#include "protocol/FactorySettings.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -14,21 +13,18 @@ void BuildClientSettingsGroup(Form1 &form)
     form.Frame_ClientSetting->setObjectName(QStringLiteral("Frame_ClientSetting"));
     form.Frame_ClientSetting->setGeometry(TwipsRect(120, 5280, 6375, 1335));
     QWidget *group = form.Frame_ClientSetting;
-    using protocol::TextOf;
-    const protocol::FactorySettings &factory = protocol::factorySettings;
 
-    form.ServerIP = new QLineEdit(TextOf(factory.serverIp), group);
+    form.ServerIP = new QLineEdit(group);
     form.ServerIP->setObjectName(QStringLiteral("ServerIP"));
     form.ServerIP->setGeometry(TwipsRect(1200, 360, 1695, 375));
 
-    form.ServerPort = new QLineEdit(TextOf(factory.serverPort), group);
+    form.ServerPort = new QLineEdit(group);
     form.ServerPort->setObjectName(QStringLiteral("ServerPort"));
     form.ServerPort->setGeometry(TwipsRect(1200, 840, 1695, 375));
 
     form.EnableServer = new QCheckBox(QStringLiteral("Converted to the client"), group);
     form.EnableServer->setObjectName(QStringLiteral("EnableServer"));
     form.EnableServer->setGeometry(TwipsRect(3240, 360, 2655, 435));
-    form.EnableServer->setChecked(factory.clientMode);
 
     form.Label_RstTime[1] = MakeLabel(group, "Label_RstTime(1)", QStringLiteral("Server IP"),
                                       QRect(120, 480, 660, 195), LabelSizing::AutoSize, form.ServerIP);

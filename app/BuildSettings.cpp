@@ -1,7 +1,6 @@
 #include "app/Form1.h"
 #include "app/FormLayout.h"
 #include "app/Twips.h"
-#include "protocol/FactorySettings.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,9 +10,9 @@
 
 namespace {
 
-QLineEdit *MakeField(QWidget *parent, const char *name, const QString &text, QRect twips)
+QLineEdit *MakeField(QWidget *parent, const char *name, QRect twips)
 {
-    auto *field = new QLineEdit(text, parent);
+    auto *field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
     return field;
@@ -41,15 +40,13 @@ void BuildSettingsGroup(Form1 &form)
     form.Setup->setGeometry(TwipsRect(240, 2520, 6135, 2535));
     form.Setup->raise();
     QWidget *setup = form.Setup;
-    using protocol::TextOf;
-    const protocol::FactorySettings &factory = protocol::factorySettings;
 
     // Left column
-    form.mcuIP = MakeField(setup, "mcuIP", TextOf(factory.converterIp), QRect(1080, 120, 1695, 375));
-    form.GateIP = MakeField(setup, "GateIP", TextOf(factory.gateway), QRect(1080, 600, 1695, 375));
-    form.mcuZWYM = MakeField(setup, "mcuZWYM", TextOf(factory.subnetMask), QRect(1080, 1080, 1695, 375));
-    form.LocalPort = MakeField(setup, "LocalPort", TextOf(factory.localPort), QRect(1080, 1560, 1695, 375));
-    form.RstTime = MakeField(setup, "RstTime", TextOf(factory.resetMinutes), QRect(1080, 2040, 1335, 375));
+    form.mcuIP = MakeField(setup, "mcuIP", QRect(1080, 120, 1695, 375));
+    form.GateIP = MakeField(setup, "GateIP", QRect(1080, 600, 1695, 375));
+    form.mcuZWYM = MakeField(setup, "mcuZWYM", QRect(1080, 1080, 1695, 375));
+    form.LocalPort = MakeField(setup, "LocalPort", QRect(1080, 1560, 1695, 375));
+    form.RstTime = MakeField(setup, "RstTime", QRect(1080, 2040, 1335, 375));
 
     form.Label_ConverterIP = MakeLabel(setup, "Label_ConverterIP", QStringLiteral("Converter IP"),
                                        QRect(0, 240, 1080, 180), LabelSizing::AutoSize, form.mcuIP);
@@ -65,7 +62,7 @@ void BuildSettingsGroup(Form1 &form)
                                LabelSizing::AutoSize, form.RstTime, LabelSide::RightOfField);
 
     // Right column
-    form.mcuMAC = MakeField(setup, "mcuMAC", TextOf(factory.mac), QRect(4320, 120, 1695, 375));
+    form.mcuMAC = MakeField(setup, "mcuMAC", QRect(4320, 120, 1695, 375));
     form.cmdMacAddress = new QPushButton(QStringLiteral("Generate MAC"), setup);
     form.cmdMacAddress->setObjectName(QStringLiteral("cmdMacAddress"));
     form.cmdMacAddress->setGeometry(TwipsRect(4560, 600, 1215, 375));

@@ -2,14 +2,15 @@
 
 #include "app/Accessibility.h"
 #include "app/FormLayout.h"
-#include "app/HandlerWiring.h"
 #include "app/LogPane.h"
 #include "app/PortListToolTip.h"
 #include "app/PortListWatch.h"
 #include "app/ProgramEnd.h"
 #include "app/RawImage.h"
+#include "app/SettingsForm.h"
 #include "app/TabOrder.h"
 #include "app/Twips.h"
+#include "protocol/SettingsTable.h"
 #include "serial/MSComm.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ Form1::Form1(QWidget *parent)
     BuildProgressAndControls(*this);
     BuildLogGroup(*this);
     BuildHiddenControls(*this);
+    ShowSettings(*this, protocol::FactoryValues());
     // Group captions sit on the frame line, so the designed rows clear the caption. Only the
     // group boxes carry the sheet, set once their controls are made: on the window, the sheet
     // needed a font rule for every widget (without one it hands the application's font to the
@@ -57,7 +59,6 @@ Form1::Form1(QWidget *parent)
     NameControlsForScreenReaders(*this);
     SetTabOrder(*this);
     ShowSelectedPortAsToolTip(*this);
-    ConnectHandlers(*this);
 }
 
 Form1::~Form1() = default;

@@ -17,7 +17,8 @@ class LogPane;
 class MSComm;
 
 // The one window. It owns every control, the three timers, the serial control and the
-// window-level state; the workflows drive it through the members and operations below.
+// window-level state; the workflows drive it through the members and operations below. Its
+// constructor builds the widgets only: MakeMainWindow (workflows/) joins it to its handlers.
 // Controls carry their product names both as members and as objectName, so tests can
 // findChild<QPushButton *>("cmdRead").
 class Form1 : public QWidget
@@ -29,8 +30,8 @@ public:
 
     // Start-up procedure: runs the load handler once, then shows the window centred.
     void Show();
-    // Load handler: the start-up steps, in order; the timers' intervals were set with the
-    // handlers at construction. Processes no events.
+    // Load handler: the start-up steps, in order; the timers' intervals are set where the
+    // window is joined to its workflows (MakeMainWindow). Processes no events.
     void Load();
 
     // Window-level state.

@@ -3,20 +3,18 @@
 #include "app/LogPane.h"
 #include "app/PortDiscovery.h"
 #include "protocol/CodeTables.h"
-#include "protocol/FactorySettings.h"
+#include "protocol/SettingsTable.h"
 
 #include <QComboBox>
 #include <QTimer>
 
-#include <string_view>
-
 namespace {
 
 // Entries in table order, the factory choice selected.
-template <typename Table> void FillList(QComboBox *list, const Table &table, std::string_view selected)
+template <typename Table> void FillList(QComboBox *list, const Table &table, protocol::ReportField factory)
 {
     list->addItems(protocol::TextsOf(table));
-    list->setCurrentIndex(list->findText(protocol::TextOf(selected)));
+    list->setCurrentIndex(list->findText(protocol::FactoryValue(factory).value));
 }
 
 } // namespace
@@ -24,20 +22,20 @@ template <typename Table> void FillList(QComboBox *list, const Table &table, std
 void Form1::Load()
 {
     connected = false;
-    // Their intervals were set with the handlers (app/HandlerWiring.h).
+    // Their intervals are set where the window is joined to its workflows (MakeMainWindow).
     Timer1->stop();
     Timer4->stop();
     Timer5->stop();
-    const protocol::FactorySettings &factory = protocol::factorySettings;
-    FillList(JiaoYan, protocol::parityTable, factory.parity);
+    using protocol::ReportField;
+    FillList(JiaoYan, protocol::parityTable, ReportField::Parity);
     txtRev->setText(QString());
     DiscoverPorts(*this);
     com->setCurrentIndex(com->count() > 0 ? 0 : -1);
     // The host link starts at the converter's factory speed and parity.
-    FillList(Bps, protocol::speedTable, factory.speed);
-    FillList(Parity, protocol::parityTable, factory.parity);
-    FillList(protocal, protocol::protocolTable, factory.protocol);
-    FillList(UserBtl, protocol::speedTable, factory.speed);
+    FillList(Bps, protocol::speedTable, ReportField::BaudRate);
+    FillList(Parity, protocol::parityTable, ReportField::Parity);
+    FillList(protocal, protocol::protocolTable, ReportField::Protocol);
+    FillList(UserBtl, protocol::speedTable, ReportField::BaudRate);
     DisableSettingButtons();
     handshakeTimedOut = false;
 }

@@ -5,6 +5,7 @@
 #include "app/Form1.h"
 #include "app/MessageBox.h"
 #include "app/ProgramEnd.h"
+#include "workflows/MainWindow.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -33,7 +34,7 @@ struct BenchRig {
             return int(MessageBox::Ok);
         });
         setEndProgramHandler([] {});
-        form = std::make_unique<Form1>();
+        form = MakeMainWindow();
         form->Show();
         return form->com->count() == 1;
     }

@@ -42,7 +42,7 @@ QString ConverterSession::describe(HostSettings settings) const
 Outcome ConverterSession::openAt(HostSettings settings)
 {
     settings_ = settings;
-    if (!link_.open(HostLineOf(settings.speedCode, settings.parityCode))) {
+    if (!link_.open(LineOf(settings))) {
         error_ = link_.errorText();
         return Outcome::CannotOpen;
     }

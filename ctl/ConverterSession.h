@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/CodeTables.h"
+#include "serial/HostSettings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,13 +8,6 @@
 
 class Progress;
 class SerialLink;
-
-// The host link's speed and parity, as codes of the speed and parity lists.
-struct HostSettings {
-    int speedCode = protocol::EntryOfText(protocol::speedTable, "9600")->code;
-    int parityCode = protocol::EntryOfText(protocol::parityTable, "None")->code;
-    friend bool operator==(const HostSettings &, const HostSettings &) = default;
-};
 
 // How a step ended; each maps to one exit status of the command line.
 enum class Outcome {
@@ -33,16 +26,17 @@ public:
     ConverterSession(SerialLink &link, Progress &progress);
 
     // Opens at `start` and runs the handshake; without an answer and with `detect`, tries
-    // every speed and parity in the window's order, each after an 800 ms settle.
+    // every speed and parity in the window's order, each after the settle of ctl/Timings.h.
     Outcome connect(HostSettings start, bool detect);
     // The settings at which the converter answered last.
     HostSettings settings() const { return settings_; }
 
-    // Sends IPCONFIG and collects the reply until the line is quiet for 1 s (5 s at most).
+    // Sends IPCONFIG and collects the reply until the line has been quiet for reportQuietMs
+    // (reportAtMostMs at most).
     // NoAnswer when nothing came.
     Outcome readReport(QString &report);
 
-    // Writes each frame with a 100 ms pause after it, then RESET.
+    // Writes each frame with pauseAfterFrameMs after it, then RESET.
     Outcome sendAndReset(const QList<QByteArray> &frames);
 
     // After RESET: reopens at `next` when it differs and sends CONNECT about every second

@@ -1,21 +1,10 @@
 #pragma once
 
-#include "serial/LineSettings.h"
+// The command line names list entries as settings files do.
+#include "protocol/ListEntries.h"
 
-#include <QString>
-#include <QList>
-#include <QStringList>
-
-#include <optional>
-
-// The converter's lists (speed, parity, protocol) as the command line uses them, read from the
-// code tables: texts and codes in list order, codes by text, and the host link's line settings
-// for a speed and a parity.
-enum class ListKind { Speed, Parity, Protocol };
-
-QStringList ListTexts(ListKind kind);
-QList<int> ListCodes(ListKind kind); // in the same order
-// The entry whose text matches (letters in any case); its code.
-std::optional<int> CodeOfText(ListKind kind, const QString &text);
-QString TextOfCode(ListKind kind, int code);
-LineSettings HostLineOf(int speedCode, int parityCode);
+using protocol::CodeOfText;
+using protocol::ListCodes;
+using protocol::ListKind;
+using protocol::ListTexts;
+using protocol::TextOfCode;

@@ -3,35 +3,12 @@
 #include "ctl/KeyValues.h"
 #include "ctl/Printable.h"
 #include "ctl/SettingKeys.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-
-namespace {
-
-// One JSON value as text. QJsonObject would sort the keys; the window's order reads better.
-QByteArray JsonText(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
-} // namespace
+#include "protocol/SettingsFile.h"
 
 QByteArray ReportJson(const protocol::ConverterReport &report)
 {
-    QByteArray json = "{";
-    const char *separator = "\n";
-    for (const SettingKey &key : SettingKeys()) {
-        const protocol::FieldUpdate *value = report.find(key.field);
-        if (value == nullptr)
-            continue;
-        json += separator;
-        json += "  " + JsonText(QString::fromLatin1(key.name)) + ": " + JsonText(JsonOf(key, *value));
-        separator = ",\n";
-    }
-    json += "\n}\n";
-    return json;
+    // The window's Save writes the same text.
+    return protocol::SettingsFileText(report);
 }
 
 QByteArray ReportLines(const protocol::ConverterReport &report)

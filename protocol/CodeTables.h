@@ -9,8 +9,8 @@
 #include <string_view>
 
 // The lists whose selection travels as a one-byte code: each entry's text as the window and the
-// converter's report write it, its code on the wire and, where the serial line has one, its
-// line value. Lists show their entries in table order. The codes come from the converter's
+// converter's report write it, its code on the wire and, for speeds, its rate on the line (the
+// parity letters of the line are serial/LineSettings.h's). Lists show their entries in table order. The codes come from the converter's
 // command set; they happen to count from 0, but nothing may rely on that.
 namespace protocol {
 
@@ -23,7 +23,6 @@ struct SpeedEntry {
 struct ParityEntry {
     std::string_view text;
     int code; // COMJY; also the host link's parity
-    char lineLetter; // in a settings text such as "9600,E,8,1"
 };
 
 struct ProtocolEntry {
@@ -44,9 +43,9 @@ inline constexpr std::array<SpeedEntry, 9> speedTable{{
 }};
 
 inline constexpr std::array<ParityEntry, 3> parityTable{{
-    {"None", 0, 'N'},
-    {"Even", 1, 'E'},
-    {"Odd", 2, 'O'},
+    {"None", 0},
+    {"Even", 1},
+    {"Odd", 2},
 }};
 
 inline constexpr std::array<ProtocolEntry, 2> protocolTable{{

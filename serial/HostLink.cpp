@@ -1,32 +1,14 @@
 #include "serial/HostLink.h"
 
-#include "protocol/CodeTables.h"
+#include "serial/LineSettings.h"
 #include "serial/MSComm.h"
-
-namespace {
-
-// The serial control also takes mark and space parity; no list entry offers them.
-constexpr protocol::ParityEntry unlistedParities[] = {{"Mark", 3, 'M'}, {"Space", 4, 'S'}};
-
-const protocol::ParityEntry *LineParityOfCode(int parityCode)
-{
-    if (const protocol::ParityEntry *entry = protocol::EntryOfCode(protocol::parityTable, parityCode))
-        return entry;
-    for (const protocol::ParityEntry &entry : unlistedParities) {
-        if (entry.code == parityCode)
-            return &entry;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 QString SettingsText(const QString &speedText, int parityCode)
 {
-    const protocol::ParityEntry *parity = LineParityOfCode(parityCode);
+    const LineParity *parity = LineParityOfCode(parityCode);
     if (parity == nullptr)
         return {};
-    return speedText + QLatin1Char(',') + QLatin1Char(parity->lineLetter) + QLatin1String(",8,1");
+    return speedText + QLatin1Char(',') + QLatin1Char(parity->letter) + QLatin1String(",8,1");
 }
 
 int PortNumberOfEntry(const QString &entryText)
@@ -44,9 +26,6 @@ void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &spee
     const QString settings = SettingsText(speedText, parityCode);
     if (!settings.isEmpty())
         comm.setSettings(settings);
-    comm.setInBufferSize(1024);
-    comm.setOutBufferSize(512);
-    comm.setInputMode(1);
     comm.setInputLen(0);
     comm.setRThreshold(1);
     if (!comm.PortOpen())

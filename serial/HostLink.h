@@ -15,6 +15,6 @@ int PortNumberOfEntry(const QString &entryText);
 
 // Opens the host link: closes the port if it is open (always, even when nothing changes),
 // sets the port number, the settings text (left as it was when the parity code has no
-// suffix), the buffer and receive settings, and opens the port. Writes nothing to any log;
+// suffix), the receive settings, and opens the port. Writes nothing to any log;
 // a failed open leaves the port closed and is reported by the control.
 void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &speedText, int parityCode);

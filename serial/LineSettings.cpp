@@ -1,23 +1,32 @@
 #include "serial/LineSettings.h"
 
+#include "protocol/CodeTables.h"
+
 #include <QStringList>
 
 namespace {
 
 std::optional<QSerialPort::Parity> ParityOfLetter(const QString &letter)
 {
-    if (letter == QLatin1String("N"))
-        return QSerialPort::NoParity;
-    if (letter == QLatin1String("E"))
-        return QSerialPort::EvenParity;
-    if (letter == QLatin1String("O"))
-        return QSerialPort::OddParity;
-    if (letter == QLatin1String("M"))
-        return QSerialPort::MarkParity;
-    if (letter == QLatin1String("S"))
-        return QSerialPort::SpaceParity;
+    for (const LineParity &entry : lineParityTable) {
+        if (letter == QLatin1Char(entry.letter))
+            return entry.parity;
+    }
     return std::nullopt;
 }
+
+constexpr bool EveryListedParityIsOnTheLine()
+{
+    for (const protocol::ParityEntry &listed : protocol::parityTable) {
+        bool found = false;
+        for (const LineParity &entry : lineParityTable)
+            found = found || entry.code == listed.code;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryListedParityIsOnTheLine());
 
 bool IsDecimal(const QString &text)
 {
@@ -47,4 +56,13 @@ std::optional<LineSettings> ParseSettingsText(const QString &text)
     if (!parity)
         return std::nullopt;
     return LineSettings{speed, *parity};
+}
+
+const LineParity *LineParityOfCode(int code)
+{
+    for (const LineParity &entry : lineParityTable) {
+        if (entry.code == code)
+            return &entry;
+    }
+    return nullptr;
 }

@@ -28,8 +28,8 @@ struct OpenFailure;
 //   once; the port is closed from the event loop, which raises
 //   portLost() once with a reason.
 // - Nothing received is ever dropped, however much waits. InBufferSize, OutBufferSize and
-//   InputMode are kept for the classic control's interface only: the host link sets them, and
-//   they change nothing (input is always binary, neither side of the port is bounded).
+//   InputMode are kept for the classic control's interface only and change nothing (input is
+//   always binary, neither side of the port is bounded); the host link does not set them.
 class MSComm : public QObject
 {
     Q_OBJECT

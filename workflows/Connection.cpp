@@ -7,7 +7,6 @@
 #include "workflows/HostPort.h"
 #include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
-#include "workflows/Senders.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
@@ -75,7 +74,7 @@ void ConnectAndWait(Form1 &form)
 {
     form.connected = false;
     form.DisableSettingButtons();
-    SendFrame(form, protocol::ConnectFrame());
+    form.MSComm1->Output(protocol::ConnectFrame());
     form.setStatus(QStringLiteral("connecting the converter..."));
     form.handshakeTimedOut = false;
     form.Timer1->start();

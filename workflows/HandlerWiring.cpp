@@ -1,4 +1,4 @@
-#include "app/HandlerWiring.h"
+#include "workflows/HandlerWiring.h"
 
 #include "app/Form1.h"
 #include "serial/MSComm.h"

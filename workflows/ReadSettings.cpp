@@ -1,11 +1,11 @@
 #include "workflows/ReadSettings.h"
 
 #include "app/Form1.h"
+#include "app/SettingsForm.h"
 #include "protocol/Frames.h"
 #include "protocol/Report.h"
 #include "protocol/Spaces.h"
-#include "workflows/ReportFields.h"
-#include "workflows/Senders.h"
+#include "serial/MSComm.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
 
@@ -15,7 +15,7 @@ void cmdRead_Click(Form1 &form)
 {
     form.DisableForWorkflow();
     form.reportLengthAtRead = form.reportBuffer.size();
-    SendFrame(form, protocol::IpconfigFrame());
+    form.MSComm1->Output(protocol::IpconfigFrame());
     form.Timer5->start();
 }
 
@@ -33,7 +33,7 @@ void Timer5_Timer(Form1 &form)
         return;
     }
     form.reportBuffer = protocol::TrimSpaces(form.reportBuffer).toString() + QStringLiteral("\r\n");
-    ApplyReportUpdates(form, protocol::ParseReport(form.reportBuffer));
+    ShowSettings(form, protocol::ParseReport(form.reportBuffer));
     form.AppendLog(QStringLiteral("\r\nread settings done."));
     form.EnableSettingButtons();
     form.EnableConnectControls();

@@ -1,76 +1,77 @@
 #include "workflows/SendSettings.h"
 
 #include "app/Form1.h"
-#include "protocol/CodeTables.h"
+#include "app/MessageBox.h"
+#include "app/SettingsForm.h"
+#include "protocol/Frames.h"
+#include "protocol/SettingsTable.h"
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
 #include "workflows/HostPort.h"
 #include "workflows/LinkState.h"
 #include "workflows/OpenFailureReport.h"
-#include "workflows/Senders.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QTimer>
 
-#include <functional>
+#include <span>
 
 namespace {
-// The wire code of a list's selected entry; -1, which no code byte holds, without a selection.
-template <typename Table> int ListCode(const Table &table, const QComboBox *list)
+// Writes the setting's frame as its field shows it now, or shows why none can be built: a
+// refused value is the operator's to fix. Once the box is answered, the log keeps what was
+// left out, so that it never reads as if everything went out.
+void SendSetting(Form1 &form, const protocol::Setting &setting)
 {
-    return protocol::CodeOfText(table, list->currentText()).value_or(-1);
+    const protocol::ConverterReport shown = SettingsOfForm(form);
+    const protocol::FieldUpdate &value = *shown.find(setting.field);
+    const protocol::FrameOrRefusal built = protocol::SettingFrame(setting, value);
+    const QString caption = CaptionOf(form, setting.field);
+    if (built.refused()) {
+        MessageBox::Show(built.refusal);
+        form.AppendLog(QStringLiteral("\r\n") + caption + QStringLiteral(" not sent: ") + value.value);
+        return;
+    }
+    form.MSComm1->Output(built.frame);
+    form.settingsSent << caption;
 }
 
-// Runs one sender and pauses. False when the device has gone away: the rest of the frames,
+// Sends each setting and pauses. False when the device has gone away: the rest of the frames,
 // RESET and its restart wait would go nowhere. The loss is reported from the event loop.
-bool SendAndPause(Form1 &form, const std::function<bool()> &send)
+bool SendAndPause(Form1 &form, std::span<const protocol::Setting> settings)
 {
-    send();
-    if (!form.MSComm1->PortOpen())
-        return false;
-    SleepEventThread(pauseAfterFrameMs);
-    // A device pulled during the pause, before the next frame or RESET is announced.
-    return form.MSComm1->checkDevice();
+    for (const protocol::Setting &setting : settings) {
+        SendSetting(form, setting);
+        if (!form.MSComm1->PortOpen())
+            return false;
+        SleepEventThread(pauseAfterFrameMs);
+        // A device pulled during the pause, before the next frame or RESET is announced.
+        if (!form.MSComm1->checkDevice())
+            return false;
+    }
+    return true;
 }
-} // namespace
 
-namespace {
+void SendReset(Form1 &form)
+{
+    form.setStatus(QStringLiteral("restart"));
+    form.AppendLog(QStringLiteral("\r\nRestarting..."));
+    form.MSComm1->Output(protocol::ResetFrame());
+}
+
 // Writes the twelve frames and RESET; false when the device went away on the way.
 bool SendFramesAndReset(Form1 &form)
 {
-    const std::function<bool()> first[] = {
-        [&] { return SendConverterIp(form, form.mcuIP->text()); },
-        [&] { return SendGateway(form, form.GateIP->text()); },
-        [&] { return SendSubnetMask(form, form.mcuZWYM->text()); },
-        [&] { return SendLocalPort(form, 1, form.LocalPort->text()); },
-        [&] { return SendProtocol(form, ListCode(protocol::protocolTable, form.protocal)); },
-        [&] { return SendMac(form, form.mcuMAC->text()); },
-        [&] { return SendBaudRate(form, ListCode(protocol::speedTable, form.UserBtl)); },
-        [&] { return SendParity(form, ListCode(protocol::parityTable, form.JiaoYan)); },
-    };
-    const std::function<bool()> second[] = {
-        [&] { return SendResetInterval(form, form.RstTime->text()); },
-        [&] { return SendServerIp(form, form.ServerIP->text()); },
-        [&] { return SendServerPort(form, form.ServerPort->text()); },
-        [&] { return SendClientMode(form, form.EnableServer->isChecked() ? 1 : 0); },
-    };
-
-    for (const auto &send : first) {
-        if (!SendAndPause(form, send))
-            return false;
-    }
+    const std::span<const protocol::Setting> settings = protocol::WritableSettings();
+    if (!SendAndPause(form, settings.first(protocol::settingsBeforeHostLinkFollows)))
+        return false;
     // The host link follows the converter's new serial settings; the lists hold the same entries.
     form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
     form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
-    for (const auto &send : second) {
-        if (!SendAndPause(form, send))
-            return false;
-    }
+    if (!SendAndPause(form, settings.subspan(protocol::settingsBeforeHostLinkFollows)))
+        return false;
     SendReset(form);
     return true;
 }

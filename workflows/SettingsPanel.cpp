@@ -1,10 +1,11 @@
 #include "workflows/SettingsPanel.h"
 
 #include "app/Clock.h"
-#include "app/FactoryValues.h"
 #include "app/Form1.h"
 #include "app/GeneratedMac.h"
 #include "app/MessageBox.h"
+#include "app/SettingsForm.h"
+#include "protocol/SettingsTable.h"
 
 #include <QLineEdit>
 
@@ -14,7 +15,7 @@ void cmdRestore_Click(Form1 &form)
     if (MessageBox::Show(QStringLiteral("Restore Setting?"), MessageBox::OkCancel, QStringLiteral("Resotre"))
         == MessageBox::Cancel)
         return;
-    LoadFactoryValues(form);
+    ShowSettings(form, protocol::FactoryValues());
     form.AppendLog(QStringLiteral("\r\nSettings Restored. "));
 }
 

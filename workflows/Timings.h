@@ -1,8 +1,8 @@
 #pragma once
 
-// The fixed waits of the workflows, in milliseconds, and the timed waits as a tick interval
-// and a count of ticks. The handshake waits for "connect ok" until Timer1's first tick
-// (handshakeTimeoutMs).
+// The window's timed waits, as a tick interval (milliseconds) and a count of ticks; the
+// converter's own waits, which vx3915-ctl keeps too, are protocol/ConverterTimings.h's. The
+// handshake waits for "connect ok" until Timer1's first tick (handshakeTimeoutMs).
 
 #include "protocol/ConverterTimings.h"
 

@@ -10,7 +10,7 @@ private slots:
     void codeOfText_data();
     void codeOfText();
     void listsInCodeOrder();
-    void parityLetters();
+    void noParityBeyondOdd();
 };
 
 void TestCodeTables::codeOfText_data()
@@ -69,11 +69,9 @@ void TestCodeTables::listsInCodeOrder()
         QCOMPARE(QString::number(speed.bitsPerSecond), protocol::TextOf(speed.text));
 }
 
-void TestCodeTables::parityLetters()
+// The line letters of the parity codes are asserted with the settings texts (tst_settingstexts).
+void TestCodeTables::noParityBeyondOdd()
 {
-    QCOMPARE(protocol::EntryOfCode(protocol::parityTable, 0)->lineLetter, 'N');
-    QCOMPARE(protocol::EntryOfCode(protocol::parityTable, 1)->lineLetter, 'E');
-    QCOMPARE(protocol::EntryOfCode(protocol::parityTable, 2)->lineLetter, 'O');
     QVERIFY(protocol::EntryOfCode(protocol::parityTable, 3) == nullptr);
 }
 

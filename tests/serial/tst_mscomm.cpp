@@ -105,9 +105,6 @@ void TestMSComm::openHostLinkReopensWithNewSettings()
     QCOMPARE(line.dataBits, 8);
     QVERIFY(!line.twoStopBits);
     QCOMPARE(comm.InBufferCount(), 0);
-    QCOMPARE(comm.InBufferSize(), 1024);
-    QCOMPARE(comm.OutBufferSize(), 512);
-    QCOMPARE(comm.InputMode(), 1);
     QCOMPARE(comm.InputLen(), 0);
     QCOMPARE(comm.RThreshold(), 1);
 }

@@ -6,6 +6,7 @@
 #include "app/Form1.h"
 #include "app/ProgramEnd.h"
 #include "serial/MSComm.h"
+#include "workflows/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +35,7 @@ struct WindowRig {
             return false;
         }
         setEndProgramHandler([this] { ++endProgramCalls; });
-        form = std::make_unique<Form1>();
+        form = MakeMainWindow();
         form->Show();
         return form->com->count() == 1;
     }

@@ -3,6 +3,7 @@
 // Prints "closing <ms since epoch>" just before the close; anything after that means a
 // waiting handler resumed or the event loop returned.
 #include "app/Form1.h"
+#include "workflows/MainWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -26,7 +27,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QByteArray phase = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
 
     QTimer::singleShot(0, &form, [&] {

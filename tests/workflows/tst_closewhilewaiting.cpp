@@ -46,10 +46,10 @@ private slots:
         QTest::qWait(1500);
         const QList<SimFrame> frames = sim.frames();
         QVERIFY(frames.size() >= 1);
-        for (const SimFrame &frame : frames)
-            QVERIFY2(frame.msSinceEpoch <= closedAt + 50 || frames.size() == framesAtClose,
-                     frame.command.constData());
-        QCOMPARE(frames.size(), framesAtClose);
+        // A frame written just before the close may reach the simulator's record after the
+        // probe's line did; nothing may be written after the close.
+        for (qsizetype i = framesAtClose; i < frames.size(); ++i)
+            QVERIFY2(frames.at(i).msSinceEpoch <= closedAt + 50, frames.at(i).command.constData());
     }
 };
 

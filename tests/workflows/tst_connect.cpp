@@ -167,7 +167,8 @@ private slots:
         PtyPair converter;
         QVERIFY(converter.isValid());
         QVERIFY(converter.linkAs(devices.comPath(1)));
-        Form1 form;
+        const std::unique_ptr<Form1> window = MakeMainWindow();
+        Form1 &form = *window;
         form.Show();
         QCOMPARE(form.com->count(), 1);
         QSerialPort other;
@@ -226,3 +227,4 @@ private slots:
 
 QTEST_MAIN(ConnectTest)
 #include "tst_connect.moc"
+#include "workflows/MainWindow.h"

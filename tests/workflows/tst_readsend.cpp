@@ -3,7 +3,8 @@
 
 #include "protocol/Frames.h"
 #include "workflows/HostPort.h"
-#include "workflows/Senders.h"
+#include "protocol/Encoders.h"
+#include "serial/MSComm.h"
 
 // Read fills the form from the converter; Send writes the form, frame by frame.
 class ReadSendTest : public QObject
@@ -56,7 +57,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("done.")), 10000);
         QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.1.2.3"));
 
-        SendConverterIp(*rig.form, QStringLiteral("10.9.8.7"));
+        rig.form->MSComm1->Output(protocol::ConverterIpFrame(QStringLiteral("10.9.8.7")).frame);
         QVERIFY(rig.sim.waitForFrames(4));
         // Its "OK" reply must be read as a chunk of its own: one that also held the next
         // report would be dropped whole.
@@ -104,7 +105,8 @@ private slots:
         PtyPair converter;
         QVERIFY(converter.isValid());
         QVERIFY(converter.linkAs(devices.comPath(1)));
-        Form1 form;
+        const std::unique_ptr<Form1> window = MakeMainWindow();
+        Form1 &form = *window;
         form.Show();
         // Connected as the receive handler leaves it.
         OpenSelectedPort(form);
@@ -174,7 +176,8 @@ private slots:
             QCOMPARE(frames.at(i).command, expected.at(i).first);
             QCOMPARE(frames.at(i).payload.toHex(), expected.at(i).second);
         }
-        // Each setting frame is followed by its pause; a slow machine only widens the gaps.
+        // Each setting frame is followed by its pause. The simulator stamps a frame when it has
+        // read it whole, so a frame delivered late shortens the gap after it by a little.
         for (qsizetype i = 3; i < 14; ++i)
             QVERIFY2(frames.at(i).msSinceEpoch - frames.at(i - 1).msSinceEpoch >= 95,
                      qPrintable(QString::number(i)));
@@ -231,3 +234,4 @@ private slots:
 
 QTEST_MAIN(ReadSendTest)
 #include "tst_readsend.moc"
+#include "workflows/MainWindow.h"

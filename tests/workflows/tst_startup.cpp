@@ -2,6 +2,7 @@
 #include "PtyPair.h"
 
 #include "app/Form1.h"
+#include "workflows/MainWindow.h"
 #include "app/LogPane.h"
 #include "serial/MSComm.h"
 
@@ -59,7 +60,8 @@ void StartupTest::portsFoundAreListedAndLogged()
     // A dangling link is no port.
     QVERIFY(QFile::link(devices.path() + "/nothing-here", devices.comPath(7)));
 
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     QVERIFY(form.isVisible());
 
@@ -106,7 +108,8 @@ void StartupTest::discoveryOpensNoDevice()
     };
 
     {
-        Form1 form;
+        const std::unique_ptr<Form1> window = MakeMainWindow();
+        Form1 &form = *window;
         form.Show();
         QCOMPARE(Entries(form.com), QStringList({"COM1", "COM4"}));
         QCOMPARE(opens(), 0);
@@ -132,7 +135,8 @@ void StartupTest::portToolTipIsPlainText()
     QVERIFY(port.isValid());
     QVERIFY(port.linkAs(folder + "/com2"));
 
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     QCOMPARE(Entries(form.com), QStringList({"COM2"}));
     QTextDocument shown;
@@ -143,7 +147,8 @@ void StartupTest::portToolTipIsPlainText()
 void StartupTest::noPortLeavesConnectDisabled()
 {
     DeviceDir devices;
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
 
     QCOMPARE(form.com->count(), 0);
@@ -163,7 +168,8 @@ void StartupTest::initialState()
     DeviceDir devices;
     PtyPair port;
     QVERIFY(port.linkAs(devices.comPath(1)));
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.connected = true;
     form.handshakeTimedOut = true;
     form.Show();
@@ -231,7 +237,8 @@ void StartupTest::fieldsAndListsHoldTheirFirstTexts()
     QFETCH(QString, name);
     QFETCH(QString, text);
     DeviceDir devices;
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     if (auto *field = form.findChild<QLineEdit *>(name)) {
         QCOMPARE(field->text(), text);
@@ -248,7 +255,8 @@ void StartupTest::fieldsAndListsHoldTheirFirstTexts()
 void StartupTest::noCaptionIsClippedOrCovered()
 {
     DeviceDir devices;
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     form.setStatus("detect serial parameters...");
     const QList<QLabel *> labels = form.findChildren<QLabel *>();
@@ -278,7 +286,8 @@ void StartupTest::noCaptionIsClippedOrCovered()
 void StartupTest::clearEmptiesTheLogOnly()
 {
     DeviceDir devices;
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     QCOMPARE(form.cmdClearText->text(), QString("Clear "));
     form.mcuIP->setText("10.0.0.9");
@@ -299,7 +308,8 @@ void StartupTest::everyControlHasTheWindowFont()
 {
     // The group boxes' style sheet must not hand the application's font to their controls.
     DeviceDir devices;
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QFont expected = form.font();

@@ -1,18 +1,18 @@
-#include "ctl/KeyValues.h"
+#include "protocol/SettingValues.h"
 
-#include "ctl/Lists.h"
+#include "protocol/ListEntries.h"
 #include "protocol/Spaces.h"
 
 #include <cmath>
 
-namespace {
+namespace protocol {
 
-using protocol::FieldUpdate;
+namespace {
 
 // Beyond every 16-bit value, and exact in a double.
 constexpr double LargestWholeNumber = 1e15;
 
-ValueOrProblem Value(const SettingKey &key, const QString &text, bool checked = false)
+ValueOrProblem Value(const Setting &key, const QString &text, bool checked = false)
 {
     return {FieldUpdate{key.field, text, checked}, QString()};
 }
@@ -33,7 +33,7 @@ bool IsWholeNumberText(QStringView text)
     return true;
 }
 
-ValueOrProblem ListEntry(const SettingKey &key, ListKind list, const QString &text)
+ValueOrProblem ListEntry(const Setting &key, ListKind list, const QString &text)
 {
     const std::optional<int> code = CodeOfText(list, text);
     if (!code)
@@ -41,9 +41,9 @@ ValueOrProblem ListEntry(const SettingKey &key, ListKind list, const QString &te
     return Value(key, TextOfCode(list, *code));
 }
 
-ValueOrProblem WholeNumber(const SettingKey &key, const QString &text)
+ValueOrProblem WholeNumber(const Setting &key, const QString &text)
 {
-    const QStringView trimmed = protocol::TrimSpaces(text);
+    const QStringView trimmed = TrimSpaces(text);
     if (!IsWholeNumberText(trimmed))
         return Problem(QStringLiteral("expected a whole number"));
     return Value(key, trimmed.toString());
@@ -64,7 +64,7 @@ std::optional<bool> FlagOfText(const QString &text)
 
 } // namespace
 
-ValueOrProblem ValueFromText(const SettingKey &key, const QString &text)
+ValueOrProblem ValueFromText(const Setting &key, const QString &text)
 {
     switch (key.kind) {
     case ValueKind::Address:
@@ -72,7 +72,7 @@ ValueOrProblem ValueFromText(const SettingKey &key, const QString &text)
     case ValueKind::Text: return Value(key, text);
     case ValueKind::Number: return WholeNumber(key, text);
     case ValueKind::Protocol: return ListEntry(key, ListKind::Protocol, text);
-    case ValueKind::Speed: return ListEntry(key, ListKind::Speed, protocol::TrimSpaces(text).toString());
+    case ValueKind::Speed: return ListEntry(key, ListKind::Speed, TrimSpaces(text).toString());
     case ValueKind::Parity: return ListEntry(key, ListKind::Parity, text);
     case ValueKind::Flag:
         if (const std::optional<bool> flag = FlagOfText(text))
@@ -82,7 +82,7 @@ ValueOrProblem ValueFromText(const SettingKey &key, const QString &text)
     return Problem(QStringLiteral("unknown kind of value"));
 }
 
-ValueOrProblem ValueFromJson(const SettingKey &key, const QJsonValue &json)
+ValueOrProblem ValueFromJson(const Setting &key, const QJsonValue &json)
 {
     switch (key.kind) {
     case ValueKind::Address:
@@ -112,7 +112,7 @@ ValueOrProblem ValueFromJson(const SettingKey &key, const QJsonValue &json)
     return Problem(QStringLiteral("unknown kind of value"));
 }
 
-QJsonValue JsonOf(const SettingKey &key, const FieldUpdate &value)
+QJsonValue JsonOf(const Setting &key, const FieldUpdate &value)
 {
     switch (key.kind) {
     case ValueKind::Flag: return value.checked;
@@ -126,9 +126,11 @@ QJsonValue JsonOf(const SettingKey &key, const FieldUpdate &value)
     }
 }
 
-QString PlainTextOf(const SettingKey &key, const FieldUpdate &value)
+QString PlainTextOf(const Setting &key, const FieldUpdate &value)
 {
     if (key.kind == ValueKind::Flag)
         return value.checked ? QStringLiteral("true") : QStringLiteral("false");
     return value.value;
 }
+
+} // namespace protocol

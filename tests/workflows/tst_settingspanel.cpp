@@ -3,6 +3,7 @@
 
 #include "app/Clock.h"
 #include "app/Form1.h"
+#include "workflows/MainWindow.h"
 #include "app/GeneratedMac.h"
 #include "app/LogPane.h"
 
@@ -75,7 +76,8 @@ void SettingsPanelTest::restore()
     QFETCH(bool, restored);
     DeviceDir devices;
     MessageBoxDouble boxes(answer);
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     form.EnableSettingButtons();
     if (changeFirst)
@@ -126,7 +128,8 @@ void SettingsPanelTest::macText()
 void SettingsPanelTest::generateMacReplacesTheField()
 {
     DeviceDir devices;
-    Form1 form;
+    const std::unique_ptr<Form1> window = MakeMainWindow();
+    Form1 &form = *window;
     form.Show();
     setClockForTesting([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
     form.mcuMAC->setText("AA-BB-CC-DD-EE-FF");

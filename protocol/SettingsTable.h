@@ -1,0 +1,59 @@
+#pragma once
+
+#include "protocol/Encoders.h"
+#include "protocol/Report.h"
+
+#include <QList>
+#include <QString>
+
+#include <span>
+#include <string_view>
+
+// The converter's settings as one ordered table: each row names a setting's key (the JSON key
+// of vx3915-ctl), its field of the report, the kind of value it holds, how its frame is built
+// and its factory value. The twelve writable rows come first, in the order Send writes them;
+// the read-only fields the report also names follow. Adding a setting is adding a row here.
+namespace protocol {
+
+enum class ValueKind {
+    Address, // dotted IPv4 text
+    Number, // whole number
+    Mac, // "XX-XX-XX-XX-XX-XX"
+    Protocol, // an entry of protocolTable
+    Speed, // an entry of speedTable
+    Parity, // an entry of parityTable
+    Flag, // ticked or not
+    Text, // what the converter says, as it says it
+};
+
+struct Setting {
+    const char *name;
+    ReportField field;
+    ValueKind kind;
+    bool writable;
+    // The frame that writes the value, with its input checks; list entries are matched exactly.
+    // Null for read-only rows.
+    FrameOrRefusal (*frame)(const FieldUpdate &value);
+    std::string_view factoryText; // a text or list entry text; empty for the flag and read-only rows
+    bool factoryChecked; // the flag's factory value
+};
+
+// Every row, in table order.
+std::span<const Setting> Settings();
+// The twelve writable rows, in the order Send writes them.
+std::span<const Setting> WritableSettings();
+// Send writes this many rows, lets the host link follow the new speed and parity, then the rest.
+inline constexpr int settingsBeforeHostLinkFollows = 8;
+
+const Setting &SettingOf(ReportField field);
+// Null for a name that is no key.
+const Setting *FindSetting(const QString &name);
+
+// The frame of a writable row's value; a read-only row is refused.
+FrameOrRefusal SettingFrame(const Setting &setting, const FieldUpdate &value);
+
+// The factory value of a writable row, and of all of them in table order.
+FieldUpdate FactoryValue(ReportField field);
+QList<FieldUpdate> FactoryValues();
+
+} // namespace protocol

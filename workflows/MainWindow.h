@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+
+class Form1;
+
+// The composition root: a new window joined to the workflows that drive it. main.cpp and the
+// rigs of the tests and benchmarks make their windows here; Form1's constructor builds the
+// widgets only.
+std::unique_ptr<Form1> MakeMainWindow();
