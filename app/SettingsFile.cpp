@@ -15,7 +15,7 @@
 namespace {
 
 // A settings file is well under 1 KiB; anything this large is something else.
-constexpr qint64 LargestSettingsFile = 1024 * 1024;
+constexpr qint64 LargestSettingsFile = qint64{1024} * 1024;
 
 struct FileText {
     QByteArray bytes;
