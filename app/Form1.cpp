@@ -4,6 +4,7 @@
 #include "app/FormLayout.h"
 #include "app/LogPane.h"
 #include "app/PortListToolTip.h"
+#include "app/PortListWatch.h"
 #include "app/ProgramEnd.h"
 #include "app/RawImage.h"
 #include "app/SettingsForm.h"
@@ -67,6 +68,8 @@ void Form1::Show()
     if (!loaded_) {
         loaded_ = true;
         Load();
+        // From here on the list follows adapters that come and go.
+        new PortListWatch(*this);
     }
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -78,6 +81,12 @@ void Form1::Show()
 
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // Stopping between the frames would leave the converter half-written and not restarted.
+    if (sendingFrames) {
+        closeAfterSend = true;
+        event->ignore();
+        return;
+    }
     // Straight to the port, not through disconnecting: no log line, no control changes.
     if (MSComm1->PortOpen())
         MSComm1->setPortOpen(false);
@@ -114,6 +123,23 @@ void Form1::DisableSettingButtons()
     cmdSetAll->setEnabled(false);
     cmdRestore->setEnabled(false);
     cmdRead->setEnabled(false);
+}
+
+void Form1::DisableForWorkflow()
+{
+    focusOwner_ = focusWidget();
+    DisableSettingButtons();
+    DisableConnectControls();
+    // Disabling the focused button moved the focus on to the next control.
+    focusMovedTo_ = focusWidget();
+}
+
+void Form1::ReturnFocus()
+{
+    if (focusOwner_ && focusOwner_->isEnabled() && focusWidget() == focusMovedTo_)
+        focusOwner_->setFocus(Qt::OtherFocusReason);
+    focusOwner_ = nullptr;
+    focusMovedTo_ = nullptr;
 }
 
 void Form1::AppendLog(const QString &message)

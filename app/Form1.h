@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -39,12 +41,21 @@ public:
     // The length of reportBuffer when the running Read sent IPCONFIG: a Read that ends with
     // nothing beyond it got no answer and leaves the form alone.
     qsizetype reportLengthAtRead = 0;
+    // While Send writes its frames and RESET, a close waits until they are out; the settings
+    // sent so far are known for a forced end.
+    bool sendingFrames = false;
+    bool closeAfterSend = false;
+    QStringList settingsSent;
 
     // Enabling groups; nothing else ever disables a control.
     void EnableConnectControls();
     void DisableConnectControls();
     void EnableSettingButtons();
     void DisableSettingButtons();
+    // Read and Send disable both groups; the button that had the keyboard focus gets it back
+    // when they end, unless the operator has put it elsewhere meanwhile.
+    void DisableForWorkflow();
+    void ReturnFocus();
 
     // Log pane (txtRev): the message is added exactly as passed.
     void AppendLog(const QString &message);
@@ -122,9 +133,12 @@ public:
     MSComm *MSComm1 = nullptr;
 
 protected:
-    // Unload handler: closes an open port, stops the timers and ends the program at once.
+    // Unload handler: closes an open port, stops the timers and ends the program at once; while
+    // Send writes its frames, only after RESET.
     void closeEvent(QCloseEvent *event) override;
 
 private:
     bool loaded_ = false;
+    QPointer<QWidget> focusOwner_;
+    QPointer<QWidget> focusMovedTo_;
 };

@@ -18,8 +18,18 @@
 namespace {
 
 constexpr int Margin = 3;
+constexpr int FocusFrameWidth = 2;
 
 } // namespace
+
+QString TextForClipboard(const QString &logText)
+{
+    // Other programs on this system expect LF alone; the log keeps what the writers wrote.
+    QString text = logText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
 
 LogPane::LogPane(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -138,7 +148,6 @@ void LogPane::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     painter.setFont(font());
     const QFontMetrics metrics = fontMetrics();
-    const int columnWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
     const qsizetype selectionFrom = std::min(selectionAnchor_, selectionEnd_);
     const qsizetype selectionTo = std::max(selectionAnchor_, selectionEnd_);
     const QPalette &colours = palette();
@@ -155,24 +164,55 @@ void LogPane::paintEvent(QPaintEvent *)
         const qsizetype to = std::clamp<qsizetype>(selectionTo - rowPosition, 0, shown.size());
         painter.drawText(Margin, y + metrics.ascent(), shown);
         if (from < to) {
-            const QRect selected(Margin + int(from) * columnWidth, y, int(to - from) * columnWidth, RowHeight());
+            // Measured, not counted: a wide character's glyph is not two columns exactly.
+            const int left = metrics.horizontalAdvance(shown.left(from));
+            const QRect selected(Margin + left, y, metrics.horizontalAdvance(shown.mid(from, to - from)), RowHeight());
             painter.fillRect(selected, colours.color(QPalette::Highlight));
             painter.setPen(colours.color(QPalette::HighlightedText));
             painter.drawText(selected.left(), y + metrics.ascent(), shown.mid(from, to - from));
             painter.setPen(colours.color(QPalette::Text));
         }
     }
+    // The keyboard is here: Ctrl+A, Ctrl+C and the arrows act on the log.
+    if (hasFocus()) {
+        QPen frame(colours.color(QPalette::Highlight), FocusFrameWidth);
+        frame.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(frame);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void LogPane::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void LogPane::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 qsizetype LogPane::PositionAt(QPoint point) const
 {
-    const int columnWidth = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M')));
     const qsizetype row = std::clamp<qsizetype>(FirstShownRow() + std::max(0, point.y()) / RowHeight(), 0,
                                                 RowCount() - 1);
     const LogText::RowStart start = log_.rowStart(row);
-    const qsizetype shown = start.length;
-    const qsizetype column = std::clamp<qsizetype>((point.x() - Margin + columnWidth / 2) / columnWidth, 0,
-                                                   std::max<qsizetype>(shown, 0));
+    const QString shown = log_.line(start.line).mid(start.column, start.length).toString();
+    const QFontMetrics metrics = fontMetrics();
+    // The boundary nearest the point, measured as the row is drawn; never inside a surrogate pair.
+    qsizetype column = 0;
+    for (qsizetype next = 1; next <= shown.size(); ++next) {
+        if (next < shown.size() && shown.at(next).isLowSurrogate())
+            continue;
+        const int before = metrics.horizontalAdvance(shown.left(column));
+        const int after = metrics.horizontalAdvance(shown.left(next));
+        if (point.x() - Margin < (before + after) / 2)
+            break;
+        column = next;
+    }
     return log_.lineStart(start.line) + start.column + column;
 }
 
@@ -209,7 +249,7 @@ void LogPane::mouseReleaseEvent(QMouseEvent *event)
     // As other text views on X11 do: the selection can be pasted with the middle button.
     QClipboard *clipboard = QApplication::clipboard();
     if (selectionAnchor_ != selectionEnd_ && clipboard->supportsSelection())
-        clipboard->setText(SelectedText(), QClipboard::Selection);
+        clipboard->setText(TextForClipboard(SelectedText()), QClipboard::Selection);
     event->accept();
 }
 
@@ -244,7 +284,7 @@ void LogPane::ScrollToPosition(qsizetype position)
 void LogPane::CopySelection() const
 {
     if (selectionAnchor_ != selectionEnd_)
-        QApplication::clipboard()->setText(SelectedText());
+        QApplication::clipboard()->setText(TextForClipboard(SelectedText()));
 }
 
 void LogPane::keyPressEvent(QKeyEvent *event)

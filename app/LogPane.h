@@ -12,6 +12,10 @@
 // Every change runs the change handler synchronously: a text beyond MaxLength characters is
 // emptied whole, then the caret goes to the end and its row comes fully into view.
 // The operator can scroll, select with the mouse or Select All, and copy; nothing can type.
+// A frame in the highlight colour shows when the log has the keyboard focus.
+// The log's text as it goes to the clipboard: every line break as LF.
+QString TextForClipboard(const QString &logText);
+
 class LogPane : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -52,6 +56,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

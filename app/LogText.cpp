@@ -1,6 +1,7 @@
 #include "app/LogText.h"
 
 #include <algorithm>
+#include <utility>
 
 LogText::LogText()
 {
@@ -88,9 +89,68 @@ void LogText::recountRows()
     rowsBeforeLast_ = rows;
 }
 
+namespace {
+
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
+// East Asian wide and full-width characters, and the emoji and symbol blocks that fonts draw
+// wide. Counting a narrow one as wide only ends its row early; the reverse would overrun.
+constexpr CodePointRange wideRanges[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23F3},   {0x25FD, 0x25FE},
+    {0x2600, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B55},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
+    {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
+    {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+    {0x16FE0, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F000, 0x1F2FF}, {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF},
+    {0x1F7E0, 0x1F7FF}, {0x1F900, 0x1FAFF}, {0x20000, 0x3FFFD},
+};
+
+// The code point at position i and how many UTF-16 units it takes.
+std::pair<char32_t, qsizetype> CodePointAt(QStringView text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text.at(i + 1)), 2};
+    return {c.unicode(), 1};
+}
+
+} // namespace
+
+int LogText::CellWidth(char32_t codePoint)
+{
+    const QChar::Category category = QChar::category(codePoint);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing || codePoint == 0x200B)
+        return 0;
+    for (const CodePointRange &range : wideRanges) {
+        if (codePoint >= range.first && codePoint <= range.last)
+            return 2;
+    }
+    return 1;
+}
+
+qsizetype LogText::FullRowEnd(QStringView line, qsizetype from) const
+{
+    qsizetype cells = 0;
+    qsizetype end = from;
+    while (end < line.size()) {
+        const auto [codePoint, units] = CodePointAt(line, end);
+        const int width = CellWidth(codePoint);
+        // A row shows at least one character, however narrow the pane.
+        if (cells + width > columns_ && end > from)
+            break;
+        cells += width;
+        end += units;
+    }
+    return end;
+}
+
 qsizetype LogText::RowEnd(QStringView line, qsizetype from) const
 {
-    const qsizetype full = from + columns_;
+    if (line.size() > WordWrapLimit)
+        return std::min(from + columns_, line.size());
+    const qsizetype full = FullRowEnd(line, from);
     if (line.size() <= full)
         return line.size();
     if (line.size() > WordWrapLimit || line.at(full) == QLatin1Char(' '))
@@ -104,7 +164,8 @@ qsizetype LogText::RowEnd(QStringView line, qsizetype from) const
 
 qsizetype LogText::RowsOfText(QStringView line) const
 {
-    if (line.size() <= columns_)
+    // Every character takes at most two cells.
+    if (2 * line.size() <= columns_)
         return 1;
     if (line.size() > WordWrapLimit)
         return (line.size() + columns_ - 1) / columns_;

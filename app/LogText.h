@@ -8,7 +8,7 @@
 
 // The log's exact text and where its lines start, kept as the text grows at its end. A line
 // ends at CR LF, a lone CR or a lone LF; the break belongs to no line. The view shows the
-// lines in rows of at most a fixed number of characters, broken after a space where one is in
+// lines in rows of at most a fixed number of columns (a wide character takes two), broken after a space where one is in
 // reach; a line longer than WordWrapLimit breaks at the width alone. So a line of any length
 // costs little: the index holds four bytes a line, and the row of every line is found
 // without laying any of them out. No widgets.
@@ -50,10 +50,16 @@ public:
     // The characters a row shows.
     QStringView row(qsizetype row) const;
 
+    // Columns a character takes in the view's fixed-pitch grid: 2 for wide (CJK, emoji), 0 for
+    // combining marks, else 1. Lines up to WordWrapLimit break by these widths; longer ones
+    // break every `columns` characters.
+    static int CellWidth(char32_t codePoint);
+
 private:
     static constexpr qsizetype LinesPerCheckpoint = 64;
 
     qsizetype lineEnd(qsizetype index) const;
+    qsizetype FullRowEnd(QStringView line, qsizetype from) const;
     qsizetype RowEnd(QStringView line, qsizetype from) const;
     qsizetype RowsOfText(QStringView line) const;
     RowStart StartWithin(qsizetype index, qsizetype rowInLine) const;

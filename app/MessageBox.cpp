@@ -5,6 +5,8 @@
 
 namespace {
 
+bool answerWithoutAsking = false;
+
 MessageBox::Handler &CurrentHandler()
 {
     static MessageBox::Handler handler;
@@ -20,6 +22,11 @@ QString applicationTitle()
     return QStringLiteral("Velto VX-3915 SET");
 }
 
+void AnswerWithoutAsking()
+{
+    answerWithoutAsking = true;
+}
+
 void setHandler(Handler handler)
 {
     CurrentHandler() = std::move(handler);
@@ -29,6 +36,8 @@ int Show(const QString &text, Buttons buttons, const QString &title)
 {
     if (CurrentHandler())
         return CurrentHandler()(text, buttons, title);
+    if (answerWithoutAsking)
+        return buttons == OkCancel ? Cancel : Ok;
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);

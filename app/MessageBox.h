@@ -16,6 +16,10 @@ int Show(const QString &text, Buttons buttons = OkOnly, const QString &title = Q
 // The title an untitled box shows.
 QString applicationTitle();
 
+// From now on every box is answered at once with its escape button (Ok, or Cancel where there
+// is one), without being shown: the program is closing.
+void AnswerWithoutAsking();
+
 using Handler = std::function<int(const QString &text, Buttons buttons, const QString &title)>;
 // Replaces the real dialog (an empty handler restores it).
 void setHandler(Handler handler);

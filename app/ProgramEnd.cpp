@@ -5,6 +5,8 @@
 
 namespace {
 
+int exitStatus = 0;
+
 std::function<void()> &EndHandler()
 {
     static std::function<void()> handler;
@@ -21,10 +23,20 @@ void EndProgram()
     }
     // Not QApplication::quit(): a handler waiting in nested event processing would resume.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitStatus);
 }
 
 void setEndProgramHandler(std::function<void()> handler)
 {
     EndHandler() = std::move(handler);
+}
+
+void setExitStatus(int status)
+{
+    exitStatus = status;
+}
+
+int ExitStatus()
+{
+    return exitStatus;
 }

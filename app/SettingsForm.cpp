@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -86,4 +87,17 @@ void ShowSettings(Form1 &form, const QList<protocol::FieldUpdate> &values)
 {
     for (const protocol::FieldUpdate &value : values)
         Show(ControlOf(form, value.field), value);
+}
+
+QString CaptionOf(const Form1 &form, protocol::ReportField field)
+{
+    const QWidget *control = ControlOf(form, field);
+    if (const auto *tick = qobject_cast<const QCheckBox *>(control))
+        return tick->text();
+    // Each field's caption is the label that names it for screen readers.
+    for (const QLabel *label : form.findChildren<QLabel *>()) {
+        if (control != nullptr && label->buddy() == control)
+            return label->text();
+    }
+    return QString();
 }

@@ -4,6 +4,8 @@
 #include "ctl/Printable.h"
 #include "ctl/SettingKeys.h"
 
+#include "protocol/SettingsFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,6 +18,7 @@ QByteArray JsonText(const QJsonValue &value)
     return array.mid(1, array.size() - 2);
 }
 
+// One line of the journal.
 QByteArray Members(const protocol::ConverterReport &report, const char *indent, const char *separator)
 {
     QByteArrayList members;
@@ -31,7 +34,12 @@ QByteArray Members(const protocol::ConverterReport &report, const char *indent, 
 
 QByteArray ReportJson(const protocol::ConverterReport &report)
 {
-    return "{\n" + Members(report, "  ", ",\n") + "\n}\n";
+    // The window's Save writes the same text. JSON already escapes the control characters
+    // below 0x20, so line by line only the values' other hidden characters change.
+    QByteArrayList lines = protocol::SettingsFileText(report).split('\n');
+    for (QByteArray &line : lines)
+        line = JsonEscaped(QString::fromUtf8(line)).toUtf8();
+    return lines.join('\n');
 }
 
 QByteArray ReportJsonLine(const protocol::ConverterReport &report)

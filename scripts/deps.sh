@@ -24,9 +24,10 @@ clang_runtime_package() {
 # the analysers, the tools that build and check the Debian package (readelf is in binutils,
 # which dpkg-dev brings; lintian reads the manual pages with man-db), the X server and clients
 # that the window's title test and the start-up benchmark use, and Qt's private Gui headers,
-# with which the accessibility test turns accessibility on as a screen reader would.
+# with which the accessibility test turns accessibility on as a screen reader would, and a CJK
+# font, without which the log test could not measure wide characters.
 VX3915_CHECK_PACKAGES=(clang "$(clang_runtime_package)" clang-tidy cppcheck dpkg-dev desktop-file-utils appstream file
-    lintian man-db xvfb x11-utils xdotool libxcb1-dev qt6-base-private-dev)
+    lintian man-db xvfb x11-utils xdotool libxcb1-dev qt6-base-private-dev fonts-wqy-zenhei)
 
 ensure_packages() {
     local missing=()

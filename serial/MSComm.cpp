@@ -9,12 +9,18 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QThread>
+
+#include <sys/ioctl.h>
 
 namespace {
 
 // How long Output may hold the event thread to hand its bytes to the system. The tty layer
 // takes a frame at once; the bound only matters for a device that stopped reading.
 constexpr int OutputHandOverMs = 2000;
+// How long a close waits for the last frame to leave the line: a RESET of some 20 bytes takes
+// 170 ms at 1200 bps.
+constexpr int DrainBeforeCloseMs = 500;
 
 } // namespace
 
@@ -120,8 +126,10 @@ bool MSComm::PortOpen() const
 void MSComm::setPortOpen(bool open)
 {
     if (!open) {
-        if (d->port->isOpen())
+        if (d->port->isOpen()) {
+            drainOutput();
             d->port->close();
+        }
         return;
     }
     if (PortOpen())
@@ -130,6 +138,16 @@ void MSComm::setPortOpen(bool open)
     if (d->port->isOpen())
         d->port->close();
     openPort();
+}
+
+void MSComm::drainOutput()
+{
+    // The system may still hold the last frame, and Qt's close puts back the line's earlier
+    // speed at once. (A pseudo-terminal always reports an empty queue.)
+    const QDeadlineTimer deadline(DrainBeforeCloseMs);
+    int queued = 0;
+    while (!d->lost && !deadline.hasExpired() && ::ioctl(d->port->handle(), TIOCOUTQ, &queued) == 0 && queued > 0)
+        QThread::msleep(2);
 }
 
 QString MSComm::devicePath() const

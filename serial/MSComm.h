@@ -85,6 +85,7 @@ signals:
 
 private:
     void openPort();
+    void drainOutput();
     void failOpen(const QString &path, const OpenFailure &failure);
     void collectWaitingBytes();
     void queueOnComm();

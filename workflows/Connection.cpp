@@ -25,6 +25,8 @@ void cmdOpenPort_Click(Form1 &form)
     // The handshake processes events: a second click must not nest a second Connect.
     form.DisableConnectControls();
     BeginOpenFailureReporting();
+    // Which port and settings this Connect tries, so that the log always says who answered.
+    form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
     OpenSelectedPort(form);
     // A port that will not open cannot answer at any speed; its reason is in the log.
     if (!form.MSComm1->PortOpen()) {
@@ -51,6 +53,12 @@ void cmdOpenPort_Click(Form1 &form)
     form.EnableConnectControls();
 }
 
+QString HostLinkText(const Form1 &form)
+{
+    return form.com->currentText() + QLatin1Char(' ') + form.Bps->currentText() + QLatin1Char(' ')
+        + form.Parity->currentText();
+}
+
 void com_Click(Form1 &form)
 {
     ClosePort(form);
@@ -61,14 +69,29 @@ void Timer1_Timer(Form1 &form)
     form.handshakeTimedOut = true;
 }
 
-void Handshake(Form1 &form)
+namespace {
+// Writes CONNECT and waits for "connect ok" or Timer1's tick. Only a reply that comes after
+// this CONNECT counts: a late answer to an earlier one, at other settings, must not.
+void ConnectAndWait(Form1 &form)
 {
+    form.connected = false;
+    form.DisableSettingButtons();
     form.MSComm1->Output(protocol::ConnectFrame());
     form.setStatus(QStringLiteral("connecting the converter..."));
     form.handshakeTimedOut = false;
     form.Timer1->start();
     ProcessEventsUntil([&form] { return form.connected || form.handshakeTimedOut; });
     form.Timer1->stop();
+}
+} // namespace
+
+void Handshake(Form1 &form)
+{
+    ConnectAndWait(form);
+    // A late answer can still land just after our CONNECT: a second CONNECT at the same
+    // settings must be answered too before the converter counts as found there.
+    if (form.connected)
+        ConnectAndWait(form);
     if (form.connected)
         form.setStatus(QStringLiteral("connected"));
 }
@@ -108,6 +131,7 @@ void DetectSerialParameters(Form1 &form)
         }
     }
     form.setStatus(QStringLiteral("detection failed"));
+    form.AppendLog(QStringLiteral("\r\nNo speed and parity answered on ") + form.com->currentText() + QLatin1Char('.'));
     form.ResetProgress();
 }
 

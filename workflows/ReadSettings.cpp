@@ -13,8 +13,7 @@
 
 void cmdRead_Click(Form1 &form)
 {
-    form.DisableSettingButtons();
-    form.DisableConnectControls();
+    form.DisableForWorkflow();
     form.reportLengthAtRead = form.reportBuffer.size();
     form.MSComm1->Output(protocol::IpconfigFrame());
     form.Timer5->start();
@@ -30,6 +29,7 @@ void Timer5_Timer(Form1 &form)
         form.AppendLog(QStringLiteral("\r\nno answer to Read."));
         form.EnableSettingButtons();
         form.EnableConnectControls();
+        form.ReturnFocus();
         return;
     }
     form.reportBuffer = protocol::TrimSpaces(form.reportBuffer).toString() + QStringLiteral("\r\n");
@@ -37,4 +37,5 @@ void Timer5_Timer(Form1 &form)
     form.AppendLog(QStringLiteral("\r\nread settings done."));
     form.EnableSettingButtons();
     form.EnableConnectControls();
+    form.ReturnFocus();
 }

@@ -7,6 +7,24 @@
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
+namespace {
+bool StartsWithLineBreak(const QString &text)
+{
+    return text.startsWith(QLatin1Char('\r')) || text.startsWith(QLatin1Char('\n'));
+}
+} // namespace
+
+void AppendReplyToLog(Form1 &form, const QString &reply)
+{
+    // Appended where a line of ours ends, "Try: COM1 115200 Odd" + "connect ok" would read as
+    // if that attempt had answered.
+    const QString log = form.logText();
+    const bool atLineStart = log.isEmpty() || log.endsWith(QLatin1Char('\n')) || log.endsWith(QLatin1Char('\r'));
+    if (!atLineStart && !StartsWithLineBreak(reply))
+        form.AppendLog(QStringLiteral("\r\n"));
+    form.AppendLog(reply);
+}
+
 void MSComm1_OnComm(Form1 &form)
 {
     // Nothing that goes wrong while receiving may reach the operator or stop the program.
@@ -20,7 +38,7 @@ void MSComm1_OnComm(Form1 &form)
         switch (protocol::ClassifyReply(chunk)) {
         case protocol::ReplyKind::ConnectOk:
             form.connected = true;
-            form.AppendLog(chunk);
+            AppendReplyToLog(form, chunk);
             form.EnableSettingButtons();
             return;
         case protocol::ReplyKind::Kept: {

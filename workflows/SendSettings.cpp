@@ -21,16 +21,21 @@
 
 namespace {
 // Writes the setting's frame as its field shows it now, or shows why none can be built: a
-// refused value is the operator's to fix.
+// refused value is the operator's to fix. Once the box is answered, the log keeps what was
+// left out, so that it never reads as if everything went out.
 void SendSetting(Form1 &form, const protocol::Setting &setting)
 {
     const protocol::ConverterReport shown = SettingsOfForm(form);
-    const protocol::FrameOrRefusal built = protocol::SettingFrame(setting, *shown.find(setting.field));
+    const protocol::FieldUpdate &value = *shown.find(setting.field);
+    const protocol::FrameOrRefusal built = protocol::SettingFrame(setting, value);
+    const QString caption = CaptionOf(form, setting.field);
     if (built.refused()) {
         MessageBox::Show(built.refusal);
+        form.AppendLog(QStringLiteral("\r\n") + caption + QStringLiteral(" not sent: ") + value.value);
         return;
     }
     form.MSComm1->Output(built.frame);
+    form.settingsSent << caption;
 }
 
 // Sends each setting and pauses. False when the device has gone away: the rest of the frames,
@@ -55,30 +60,45 @@ void SendReset(Form1 &form)
     form.AppendLog(QStringLiteral("\r\nRestarting..."));
     form.MSComm1->Output(protocol::ResetFrame());
 }
+
+// Writes the twelve frames and RESET; false when the device went away on the way.
+bool SendFramesAndReset(Form1 &form)
+{
+    const std::span<const protocol::Setting> settings = protocol::WritableSettings();
+    if (!SendAndPause(form, settings.first(protocol::settingsBeforeHostLinkFollows)))
+        return false;
+    // The host link follows the converter's new serial settings; the lists hold the same entries.
+    form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
+    form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
+    if (!SendAndPause(form, settings.subspan(protocol::settingsBeforeHostLinkFollows)))
+        return false;
+    SendReset(form);
+    return true;
+}
 } // namespace
 
 void cmdSetAll_Click(Form1 &form)
 {
-    form.DisableSettingButtons();
-    form.DisableConnectControls();
+    form.DisableForWorkflow();
     form.AppendLog(QStringLiteral("\r\nset settings"));
-
-    const std::span<const protocol::Setting> settings = protocol::WritableSettings();
-    if (!SendAndPause(form, settings.first(protocol::settingsBeforeHostLinkFollows))) {
+    form.settingsSent.clear();
+    form.closeAfterSend = false;
+    form.sendingFrames = true;
+    const bool reset = SendFramesAndReset(form);
+    form.sendingFrames = false;
+    // A close asked for meanwhile (a signal) happens now that RESET is out.
+    if (form.closeAfterSend) {
+        form.close();
+        return;
+    }
+    if (!reset) {
         form.EnableConnectControls();
         return;
     }
-    // The host link follows the converter's new serial settings; the lists hold the same entries.
-    form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
-    form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
-    if (!SendAndPause(form, settings.subspan(protocol::settingsBeforeHostLinkFollows))) {
-        form.EnableConnectControls();
-        return;
-    }
-    SendReset(form);
     form.ResetProgress();
     form.Timer4->start();
 }
+
 void Timer4_Timer(Form1 &form)
 {
     if (!StepTimedWait(form, form.Timer4, restartTicks))
@@ -89,6 +109,7 @@ void Timer4_Timer(Form1 &form)
     // may say "connected": reopen at the host link's new settings and wait for one.
     form.connected = false;
     BeginOpenFailureReporting();
+    form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
     OpenSelectedPort(form);
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
@@ -96,4 +117,5 @@ void Timer4_Timer(Form1 &form)
         ShowConnected(form);
     else
         ShowDisconnected(form, QStringLiteral("converter connection fails"));
+    form.ReturnFocus();
 }

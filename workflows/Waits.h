@@ -5,6 +5,7 @@
 // The three ways a handler waits on the event thread.
 
 // Blocks the event thread: no handler runs meanwhile, bytes gather in the system's buffer.
+// Only a termination signal is handled at once.
 void SleepEventThread(int milliseconds);
 
 // Runs every pending event once and returns.

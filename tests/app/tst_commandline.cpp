@@ -53,7 +53,10 @@ void CommandLineTest::answers_data()
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QString("vx3915-set 1.6.0\n") << QString();
     QTest::newRow("-v") << QStringList{"-v"} << 0 << QString("vx3915-set 1.6.0\n") << QString();
-    QTest::newRow("help wins over an unknown option") << QStringList{"--bogus", "--help"} << 0 << usage << QString();
+    QTest::newRow("--bogus without a display") << QStringList{"--bogus"} << 1 << QString() << QString("vx3915-set: Unknown option 'bogus'.\n");
+    QTest::newRow("--help beside an unknown option") << QStringList{"--help", "--bogus"} << 1 << QString() << QString("vx3915-set: Unknown option 'bogus'.\n");
+    QTest::newRow("a stray argument without a display") << QStringList{"COM1"} << 1 << QString() << QString("vx3915-set: Unexpected argument 'COM1'.\n");
+    QTest::newRow("Qt's options beside an unknown one") << QStringList{"-style", "Fusion", "--platform", "xcb", "-reverse", "--bogus"} << 1 << QString() << QString("vx3915-set: Unknown option 'bogus'.\n");
 }
 
 void CommandLineTest::answers()
@@ -64,6 +67,12 @@ void CommandLineTest::answers()
     QFETCH(QString, err);
     const Outcome outcome = Run(arguments);
     QCOMPARE(outcome.status, status);
+    // A refusal: its first line, then the usage; nothing on standard output.
+    if (status == 1) {
+        QVERIFY2(outcome.err.startsWith(err) && outcome.err.contains("Usage: "), qPrintable(outcome.err));
+        QCOMPARE(outcome.out, QString());
+        return;
+    }
     QCOMPARE(outcome.err, err);
     if (out.endsWith('\n'))
         QCOMPARE(outcome.out, out);

@@ -22,6 +22,8 @@ private slots:
     void rowsBreakAfterSpaces();
     void scrollBarTellsThePosition();
     void selectAndCopyTheExactText();
+    void wideCharactersStayInsideThePane();
+    void focusShowsAFrame();
     void screenReadersReadTheText();
 };
 
@@ -183,6 +185,14 @@ void LogPaneTest::rowsBreakAfterSpaces_data()
     QTest::newRow("no space in reach") << "aaaaaaaaaaaa bb" << QStringList{"aaaaaaaaaa", "aa bb"};
     QTest::newRow("space just past the width") << "0123456789 abc" << QStringList{"0123456789", " abc"};
     QTest::newRow("fits") << "0123 56789" << QStringList{"0123 56789"};
+    QTest::newRow("wide characters take two columns")
+        << QString::fromUtf8("设置读取完成设置读取完成") << QStringList{QString::fromUtf8("设置读取完"), QString::fromUtf8("成设置读取"), QString::fromUtf8("完成")};
+    QTest::newRow("a wide character that does not fit starts the next row")
+        << QString::fromUtf8("IP:设置读取完成") << QStringList{QString::fromUtf8("IP:设置读"), QString::fromUtf8("取完成")};
+    QTest::newRow("surrogate pairs stay whole") << QString::fromUtf8("😀😀😀😀😀😀")
+                                                << QStringList{QString::fromUtf8("😀😀😀😀😀"), QString::fromUtf8("😀")};
+    QTest::newRow("combining marks take no column")
+        << QString::fromUtf8("e\u0301").repeated(12) << QStringList{QString::fromUtf8("e\u0301").repeated(10), QString::fromUtf8("e\u0301").repeated(2)};
     QStringList atWidth;
     for (int i = 0; i < 210; ++i)
         atWidth << (i % 3 == 0 ? "ab ab ab a" : i % 3 == 1 ? "b ab ab ab" : " ab ab ab ");
@@ -268,10 +278,55 @@ void LogPaneTest::selectAndCopyTheExactText()
     QTest::mouseRelease(log.viewport(), Qt::LeftButton, {}, QPoint(200, rowHeight + rowHeight / 2));
     QCOMPARE(log.SelectedText(), QString("COM3\r\ndetected."));
 
+    // The log keeps its breaks as written; the clipboard gets LF, as other programs expect.
+    log.AppendText("\rconnect ok\nend");
     QTest::keyClick(&log, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(log.SelectedText(), log.Text());
     QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), QString("COM3\r\ndetected."));
+    QCOMPARE(QApplication::clipboard()->text(), QString("COM3\ndetected.\nconnect ok\nend"));
+}
+
+// Wide characters take two columns: their rows end in time, and their glyphs stay inside the
+// pane.
+void LogPaneTest::wideCharactersStayInsideThePane()
+{
+    LogPane log;
+    log.resize(137, 369);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    const QString line = QString::fromUtf8("IP : 设置读取完成设置读取完成设置读取完成设置读取完成设置读取完成");
+    log.AppendText(QStringLiteral("\r\n") + line);
+    QVERIFY(log.RowCount() >= 3);
+    QString joined;
+    for (qsizetype row = 1; row < log.RowCount(); ++row) {
+        const QString shown = log.ShownRow(row);
+        QVERIFY2(log.fontMetrics().horizontalAdvance(shown) <= log.viewport()->width() - 6, qPrintable(shown));
+        joined += shown;
+    }
+    QCOMPARE(joined, line);
+}
+
+// With the keyboard focus the log shows a frame in the highlight colour; without, none.
+void LogPaneTest::focusShowsAFrame()
+{
+    QWidget window;
+    auto *log = new LogPane(&window);
+    log->setGeometry(10, 10, 137, 200);
+    auto *other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const QColor highlight = log->palette().color(QPalette::Highlight);
+    const QPoint edge(0, log->viewport()->height() / 2);
+    QVERIFY(log->viewport()->grab().toImage().pixelColor(edge) != highlight);
+
+    log->setFocus();
+    QVERIFY(log->hasFocus());
+    QCOMPARE(log->viewport()->grab().toImage().pixelColor(edge), highlight);
+    other->setFocus();
+    QVERIFY(log->viewport()->grab().toImage().pixelColor(edge) != highlight);
 }
 
 void LogPaneTest::screenReadersReadTheText()

@@ -24,9 +24,10 @@ private slots:
         QVERIFY(rig.form->connected);
         QVERIFY(rig.settingButtonsEnabled());
         QVERIFY(rig.connectControlsEnabled());
-        // Only the reply, appended as received.
-        QCOMPARE(rig.form->logText(), before + QStringLiteral("connect ok"));
-        QCOMPARE(rig.sim.commands(), QByteArrayList{"CONNECT"});
+        // The port and settings tried, then the replies to the CONNECT and to the one that
+        // confirms it, each on its own line; no attempt lines.
+        QCOMPARE(rig.form->logText(), before + QStringLiteral("\r\nCOM1 9600 None\r\nconnect ok\r\nconnect ok"));
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT"}));
         QCOMPARE(rig.sim.frames().first().speed, 9600u);
         QCOMPARE(rig.sim.frames().first().parity, QStringLiteral("None"));
     }
@@ -119,20 +120,24 @@ private slots:
         QVERIFY(!rig.form->Timer5->isActive());
         QCOMPARE(rig.form->ProgressBar1->value(), 0);
         QVERIFY(rig.settingButtonsDisabled());
-        QVERIFY(rig.connectControlsEnabled());
+        // Its link gone, the port leaves the list, which leaves nothing to connect to.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.form->com->count(), 0, 5000);
+        QVERIFY(!rig.form->cmdOpenPort->isEnabled());
         QTest::qWait(500); // a repeating report would show up here
         const QString added = rig.form->logText().mid(log.size());
-        QVERIFY2(added.startsWith(QStringLiteral("\r\nCOM1")) && added.count(QStringLiteral("\r\n")) == 1,
+        QVERIFY2(added.startsWith(QStringLiteral("\r\nCOM1 (")) && added.count(QStringLiteral("\r\n")) == 2
+                     && added.endsWith(QStringLiteral("\r\nCOM1 disappeared.")),
                  qPrintable(added));
 
         QVERIFY(rig.sim.startAsCom(rig.devices, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.connectControlsEnabled(), 5000);
         rig.clickConnect();
         QCOMPARE(rig.form->status(), QStringLiteral("connected"));
         QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Disconnect"));
     }
 
-    // A reply that came in while the link was open but unanswered: the next Connect ends after
-    // one pass of its handshake, without detection.
+    // A reply that came in while the link was open but unanswered does not count for the next
+    // Connect: its handshake waits for answers to its own CONNECTs.
     void connectWhenAlreadyConnected()
     {
         WindowRig rig;
@@ -142,6 +147,7 @@ private slots:
         QCOMPARE(rig.form->status(), QStringLiteral("connected"));
         QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Disconnect"));
         QVERIFY(!rig.form->logText().contains(QStringLiteral("Try")));
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT"}));
     }
 
     // A port that cannot be opened cannot answer at any speed: its reason, the failure status
@@ -181,8 +187,8 @@ private slots:
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 
         const QString added = form.logText().mid(before.size());
-        QVERIFY2(added.startsWith(QStringLiteral("\r\nCOM1")) && added.contains(reason)
-                     && added.count(QStringLiteral("\r\n")) == 1,
+        QVERIFY2(added.startsWith(QStringLiteral("\r\nCOM1 9600 None\r\nCOM1")) && added.contains(reason)
+                     && added.count(QStringLiteral("\r\n")) == 2,
                  qPrintable(added));
         QCOMPARE(form.status(), QStringLiteral("converter connection fails"));
         QCOMPARE(form.cmdOpenPort->text(), QStringLiteral("Connect"));
@@ -210,12 +216,12 @@ private slots:
 
         QVERIFY(secondClickTried);
         QCOMPARE(rig.form->logText(), before
-                                          + QStringLiteral("\r\nTry default serial : \r\nCOM1 9600 None failed."
-                                                           "\r\nTry: COM1 1200 Noneconnect ok"));
+                                          + QStringLiteral("\r\nCOM1 9600 None\r\nTry default serial : \r\nCOM1 9600 None failed."
+                                                           "\r\nTry: COM1 1200 None\r\nconnect ok\r\nconnect ok"));
         QCOMPARE(rig.form->status(), QStringLiteral("connected"));
         QVERIFY(rig.connectControlsEnabled());
         QTest::qWait(300);
-        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT"}));
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT", "CONNECT"}));
     }
 };
 

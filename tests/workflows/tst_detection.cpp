@@ -4,6 +4,7 @@
 #include "workflows/OpenFailureReport.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 const QStringList speeds = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
@@ -34,8 +35,8 @@ private slots:
         rig.clickConnect();
 
         QCOMPARE(rig.form->logText(),
-                 before + QStringLiteral("\r\nTry default serial : \r\nCOM1 9600 None failed.") + expectedTryLines(23)
-                     + QStringLiteral("connect ok"));
+                 before + QStringLiteral("\r\nCOM1 9600 None\r\nTry default serial : \r\nCOM1 9600 None failed.")
+                     + expectedTryLines(23) + QStringLiteral("\r\nconnect ok\r\nconnect ok"));
         QCOMPARE(rig.form->Bps->currentText(), QStringLiteral("57600"));
         QCOMPARE(rig.form->Parity->currentText(), QStringLiteral("Even"));
         QCOMPARE(rig.form->status(), QStringLiteral("connected"));
@@ -53,9 +54,13 @@ private slots:
         QCOMPARE(values.at(22), 85);
         QCOMPARE(values.last(), 0);
 
-        // On the wire: the default, then every combination up to the one that answered.
+        // On the wire: the default, then every combination up to the one that answered, and
+        // the CONNECT that confirmed it there.
         const QList<SimFrame> frames = rig.sim.frames();
-        QCOMPARE(frames.size(), 24);
+        QCOMPARE(frames.size(), 25);
+        QCOMPARE(frames.last().command, QByteArray("CONNECT"));
+        QCOMPARE(frames.last().speed, 57600u);
+        QCOMPARE(frames.last().parity, QStringLiteral("Even"));
         QCOMPARE(frames.first().speed, 9600u);
         for (int k = 0; k < 23; ++k) {
             QCOMPARE(frames.at(k + 1).command, QByteArray("CONNECT"));
@@ -75,7 +80,8 @@ private slots:
         rig.clickConnect();
 
         QCOMPARE(rig.form->logText(),
-                 before + QStringLiteral("\r\nTry default serial : \r\nCOM1 9600 None failed.") + expectedTryLines(27));
+                 before + QStringLiteral("\r\nCOM1 9600 None\r\nTry default serial : \r\nCOM1 9600 None failed.")
+                     + expectedTryLines(27) + QStringLiteral("\r\nNo speed and parity answered on COM1."));
         QCOMPARE(rig.form->status(), QStringLiteral("converter connection fails"));
         QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Connect"));
         QVERIFY(!rig.form->connected);
@@ -94,6 +100,36 @@ private slots:
             values << signal.first().toInt();
         QCOMPARE(values, expected);
         QCOMPARE(rig.sim.commands().size(), 28);
+    }
+
+    // The default's "connect ok" comes after its handshake gave up, while the detection's first
+    // attempt (1200, None) waits: only a reply to that attempt's own CONNECT may count, so the
+    // detection goes on instead of settling on 1200 while the converter runs at 9600.
+    void lateReplyIsNotCredited()
+    {
+        WindowRig rig;
+        QVERIFY(rig.start({"--reply-delay-ms", "600"}));
+        // Every reply comes too late, so no attempt can succeed: once the second attempt has
+        // begun, the simulator goes away and the detection ends early.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (rig.form->logText().contains(QStringLiteral("Try: COM1 1200 Even"))) {
+                watch.stop();
+                rig.sim.stop();
+            }
+        });
+        watch.start();
+
+        rig.clickConnect();
+
+        const QString log = rig.form->logText();
+        QVERIFY2(log.contains(QStringLiteral("\r\nTry: COM1 1200 None\r\nconnect ok\r\nTry: COM1 1200 Even")),
+                 qPrintable(log));
+        QVERIFY(!rig.form->connected);
+        QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Connect"));
+        QCOMPARE(rig.form->Bps->currentText(), QStringLiteral("9600"));
+        QCOMPARE(rig.form->Parity->currentText(), QStringLiteral("None"));
     }
 
     // A port that cannot be opened is told once, however often the detection tries it, and

@@ -19,11 +19,15 @@ private slots:
                            "--server-ip", "10.1.2.100", "--server-port", "8082", "--client-mode"}));
         rig.clickConnect();
         QVERIFY(rig.form->connected);
+        rig.form->cmdRead->setFocus();
 
         rig.form->cmdRead->click();
         QVERIFY(rig.settingButtonsDisabled());
         QVERIFY(!rig.form->cmdOpenPort->isEnabled());
+        QVERIFY(rig.form->focusWidget() != rig.form->cmdRead);
         QTRY_VERIFY_WITH_TIMEOUT(rig.form->logText().endsWith(QStringLiteral("\r\nread settings done.")), 10000);
+        // The keyboard is back where the operator left it.
+        QCOMPARE(rig.form->focusWidget(), rig.form->cmdRead);
 
         QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.1.2.3"));
         QCOMPARE(rig.form->GateIP->text(), QStringLiteral("10.1.2.1"));
@@ -40,7 +44,7 @@ private slots:
         QCOMPARE(rig.form->ProgressBar1->value(), 0);
         QVERIFY(rig.settingButtonsEnabled());
         QVERIFY(rig.connectControlsEnabled());
-        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "IPCONFIG"}));
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT", "IPCONFIG"}));
     }
 
     // The converter changes between two Reads: the later report wins.
@@ -54,7 +58,7 @@ private slots:
         QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.1.2.3"));
 
         rig.form->MSComm1->Output(protocol::ConverterIpFrame(QStringLiteral("10.9.8.7")).frame);
-        QVERIFY(rig.sim.waitForFrames(3));
+        QVERIFY(rig.sim.waitForFrames(4));
         // Its "OK" reply must be read as a chunk of its own: one that also held the next
         // report would be dropped whole.
         QTest::qWait(800);
@@ -147,10 +151,11 @@ private slots:
         QVERIFY(rig.settingButtonsDisabled());
         QVERIFY(!rig.form->cmdOpenPort->isEnabled());
         QVERIFY(rig.boxes.shown().isEmpty());
-        QVERIFY(rig.sim.waitForFrames(14));
+        QVERIFY(rig.sim.waitForFrames(15));
 
         const QList<SimFrame> frames = rig.sim.frames();
         const QList<QPair<QByteArray, QByteArray>> expected = {
+            {"CONNECT", ""},
             {"CONNECT", ""},
             {"SETLIP", "c0a80103"},
             {"SETGATE", "c0a80100"},
@@ -173,7 +178,7 @@ private slots:
         }
         // Each setting frame is followed by its pause. The simulator stamps a frame when it has
         // read it whole, so a frame delivered late shortens the gap after it by a little.
-        for (qsizetype i = 2; i < 13; ++i)
+        for (qsizetype i = 3; i < 14; ++i)
             QVERIFY2(frames.at(i).msSinceEpoch - frames.at(i - 1).msSinceEpoch >= 95,
                      qPrintable(QString::number(i)));
     }
@@ -185,13 +190,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("missing");
-        QTest::newRow("server IP empty") << "ServerIP" << "" << "Enter the IP address" << QByteArray("SETSIPA");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("server IP empty") << "ServerIP" << "" << "Enter the IP address" << QByteArray("SETSIPA")
+                                         << "\r\nServer IP not sent: ";
         QTest::newRow("reset time 65536") << "RstTime" << "65536"
                                           << "Reset interval can not be greater than 65535 minutes"
-                                          << QByteArray("RSTTIME");
-        QTest::newRow("MAC empty") << "mcuMAC" << "" << "Enter the converter MAC" << QByteArray("SETMAC");
+                                          << QByteArray("RSTTIME") << "\r\nReset Time not sent: 65536";
+        QTest::newRow("MAC empty") << "mcuMAC" << "" << "Enter the converter MAC" << QByteArray("SETMAC")
+                                   << "\r\nConverter MAC not sent: ";
         QTest::newRow("converter IP typo") << "mcuIP" << "192.168.1.300" << "Enter the correct converter IP"
-                                           << QByteArray("SETLIP");
+                                           << QByteArray("SETLIP") << "\r\nConverter IP not sent: 192.168.1.300";
     }
     void sendWithRefusedFields()
     {
@@ -199,6 +207,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(QByteArray, missing);
+        QFETCH(QString, logLine);
         WindowRig rig;
         QVERIFY(rig.start());
         rig.clickConnect();
@@ -208,8 +217,14 @@ private slots:
 
         QCOMPARE(rig.boxes.texts(), QStringList{message});
         QCOMPARE(rig.boxes.shown().first().buttons, MessageBox::OkOnly);
-        QVERIFY(rig.sim.waitForFrames(13));
-        QByteArrayList expected = {"CONNECT", "SETLIP", "SETGATE", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC",
+        // The log names what was left out, between "set settings" and "Restarting...".
+        const QString log = rig.form->logText();
+        const QString sendLog = log.mid(log.indexOf(QStringLiteral("\r\nset settings")));
+        QVERIFY2(sendLog.contains(logLine + QStringLiteral("\r\n")) && sendLog.endsWith(QStringLiteral("\r\nRestarting...")),
+                 qPrintable(sendLog));
+        QCOMPARE(log.count(QStringLiteral(" not sent: ")), 1);
+        QVERIFY(rig.sim.waitForFrames(14));
+        QByteArrayList expected = {"CONNECT", "CONNECT", "SETLIP", "SETGATE", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC",
                                    "COMBTL", "COMJY", "RSTTIME", "SETSIPA", "SETSPORTA", "USESVRA", "RESET"};
         expected.removeOne(missing);
         QCOMPARE(rig.sim.commands(), expected);

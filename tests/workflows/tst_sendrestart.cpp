@@ -11,11 +11,15 @@ private slots:
         WindowRig rig;
         QVERIFY(rig.start());
         rig.clickConnect();
+        rig.form->cmdSetAll->setFocus();
         rig.form->cmdSetAll->click();
         QVERIFY(rig.form->Timer4->isActive());
+        QVERIFY(rig.form->focusWidget() != rig.form->cmdSetAll);
 
         QTRY_VERIFY_WITH_TIMEOUT(!rig.form->Timer4->isActive(), 40000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.form->status(), QStringLiteral("connected"), 5000);
+        // Send has ended: the keyboard is back on its button.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.form->focusWidget(), rig.form->cmdSetAll, 5000);
         QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Disconnect"));
         QCOMPARE(rig.form->ProgressBar1->value(), 0);
         QVERIFY(rig.connectControlsEnabled());

@@ -1,0 +1,95 @@
+#include "app/PortListWatch.h"
+
+#include "app/Form1.h"
+#include "serial/DeviceFolderWatch.h"
+#include "serial/PortMap.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+// udev makes a node, then its links, group and mode: one look after the burst.
+constexpr int settleMs = 150;
+
+QList<int> PresentPorts()
+{
+    QList<int> present;
+    for (int n = FirstPortNumber; n <= LastPortNumber; ++n) {
+        if (PortExists(n))
+            present << n;
+    }
+    return present;
+}
+
+int PortNumberOf(const QString &entry)
+{
+    return entry.mid(3).toInt();
+}
+
+} // namespace
+
+PortListWatch::PortListWatch(Form1 &form)
+    : QObject(&form)
+    , form_(form)
+{
+    settle_.setSingleShot(true);
+    settle_.setInterval(settleMs);
+    connect(&settle_, &QTimer::timeout, this, &PortListWatch::Update);
+    auto *folder = new DeviceFolderWatch(PortDeviceFolder(), this);
+    connect(folder, &DeviceFolderWatch::changed, &settle_, qOverload<>(&QTimer::start));
+    form.com->installEventFilter(this);
+}
+
+bool PortListWatch::WorkflowRuns() const
+{
+    // Connect, Read and Send disable the list; an empty list is disabled with nothing running.
+    return !form_.com->isEnabled() && form_.com->count() > 0;
+}
+
+bool PortListWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == form_.com && event->type() == QEvent::EnabledChange && pending_ && form_.com->isEnabled())
+        settle_.start();
+    return QObject::eventFilter(watched, event);
+}
+
+void PortListWatch::Update()
+{
+    if (WorkflowRuns()) {
+        pending_ = true;
+        return;
+    }
+    pending_ = false;
+    QComboBox *list = form_.com;
+    const QList<int> present = PresentPorts();
+    const bool hadNone = list->count() == 0;
+    const QString selected = list->currentText();
+
+    for (int index = list->count() - 1; index >= 0; --index) {
+        const int n = PortNumberOf(list->itemText(index));
+        if (present.contains(n))
+            continue;
+        list->removeItem(index);
+        form_.AppendLog(QStringLiteral("\r\n") + PortEntryText(n) + QStringLiteral(" disappeared."));
+    }
+    for (const int n : present) {
+        int index = 0;
+        while (index < list->count() && PortNumberOf(list->itemText(index)) < n)
+            ++index;
+        if (index < list->count() && PortNumberOf(list->itemText(index)) == n)
+            continue;
+        list->insertItem(index, PortEntryText(n));
+        list->setItemData(index, Qt::convertFromPlainText(PortDescription(n)), Qt::ToolTipRole);
+        form_.AppendLog(QStringLiteral("\r\n") + PortEntryText(n) + QStringLiteral(" appeared."));
+    }
+
+    const int kept = list->findText(selected);
+    list->setCurrentIndex(kept >= 0 ? kept : (list->count() > 0 ? 0 : -1));
+    if (hadNone && list->count() > 0)
+        form_.EnableConnectControls();
+    else if (!hadNone && list->count() == 0)
+        form_.DisableConnectControls();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <QTimer>
+
+class Form1;
+
+// Keeps the port list in step with the device folder: a COM port whose device appears is
+// added, one whose device goes is removed, by the port-presence rules of start-up and without
+// opening anything. The selected port stays selected while it is there. While Connect, Read or
+// Send runs (the port list is disabled then) the list waits and is brought up to date when
+// they end. The log names each port that comes or goes; the first port in a window that had
+// none makes Connect usable.
+class PortListWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PortListWatch(Form1 &form);
+
+    // Brings the list up to date now, or as soon as no workflow runs.
+    void Update();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool WorkflowRuns() const;
+
+    Form1 &form_;
+    QTimer settle_;
+    bool pending_ = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "protocol/Report.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// The settings file that vx3915-ctl's read --json prints and its write reads, and that the
+// window saves and opens: one JSON object whose keys are the settings table's, in its order,
+// with the JSON types of SettingValues.h.
+namespace protocol {
+
+// The fields the report holds, writable keys first as Send writes them, then the read-only
+// ones; a field it lacks is left out. One object, then a line break.
+QByteArray SettingsFileText(const ConverterReport &report);
+
+struct SettingsFileContent {
+    QList<FieldUpdate> values; // the writable keys' values, in the file's order
+    QStringList problems;      // every reason the file cannot be taken; empty when it can
+};
+
+// Reads a file's text. Read-only keys are passed over; bad JSON, anything but an object, an
+// unknown key and a value of the wrong type are problems, all of them listed. Pure.
+SettingsFileContent ReadSettingsFile(const QByteArray &text);
+
+} // namespace protocol
