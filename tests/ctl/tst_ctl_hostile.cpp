@@ -97,8 +97,8 @@ void CtlHostileTest::oversizedInputIsRefused()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err.left(2000)));
     QVERIFY2(run.err.size() < 2000, qPrintable(QString::number(run.err.size())));
-    // Refused before the port is opened, or (the long address) at the checks before sending.
-    QCOMPARE(converter.frames("CONNECT") == 0, message.contains("KiB"));
+    // Every value is checked before the port is opened.
+    QCOMPARE(converter.frames("CONNECT"), 0);
 }
 
 void CtlHostileTest::questionableInputIsRefused_data()
