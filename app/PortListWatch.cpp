@@ -34,13 +34,14 @@ int PortNumberOf(const QString &entry)
 PortListWatch::PortListWatch(Form1 &form)
     : QObject(&form)
     , form_(form)
+    , list_(form.com)
 {
     settle_.setSingleShot(true);
     settle_.setInterval(settleMs);
     connect(&settle_, &QTimer::timeout, this, &PortListWatch::Update);
     auto *folder = new DeviceFolderWatch(PortDeviceFolder(), this);
     connect(folder, &DeviceFolderWatch::changed, &settle_, qOverload<>(&QTimer::start));
-    form.com->installEventFilter(this);
+    list_->installEventFilter(this);
 }
 
 bool PortListWatch::WorkflowRuns() const
@@ -51,7 +52,9 @@ bool PortListWatch::WorkflowRuns() const
 
 bool PortListWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == form_.com && event->type() == QEvent::EnabledChange && pending_ && form_.com->isEnabled())
+    // Only the list is looked at here: its last events come while the window is being
+    // destroyed, when the window's own members are gone.
+    if (watched == list_ && event->type() == QEvent::EnabledChange && pending_ && list_->isEnabled())
         settle_.start();
     return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 class Form1;
+class QComboBox;
 
 // Keeps the port list in step with the device folder: a COM port whose device appears is
 // added, one whose device goes is removed, by the port-presence rules of start-up and without
@@ -28,6 +29,8 @@ private:
     bool WorkflowRuns() const;
 
     Form1 &form_;
+    // The list itself, for its events: they may come while the window is being destroyed.
+    QComboBox *list_;
     QTimer settle_;
     bool pending_ = false;
 };
