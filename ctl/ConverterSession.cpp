@@ -31,6 +31,12 @@ bool KeepTail(QByteArray &bytes)
     return true;
 }
 
+// "COM1", or the path as given for a port outside the map.
+QString ShownName(const PortName &port)
+{
+    return port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.label;
+}
+
 } // namespace
 
 ConverterSession::ConverterSession(SerialLink &link, Progress &progress)
@@ -41,8 +47,7 @@ ConverterSession::ConverterSession(SerialLink &link, Progress &progress)
 
 QString ConverterSession::describe(HostSettings settings) const
 {
-    const PortName &port = link_.port();
-    const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.label;
+    const QString name = ShownName(link_.port());
     return QStringLiteral("%1 %2 %3")
         .arg(name, TextOfCode(ListKind::Speed, settings.speedCode), TextOfCode(ListKind::Parity, settings.parityCode));
 }
@@ -135,9 +140,8 @@ ConverterSession::Handshake ConverterSession::confirmedHandshake()
 
 Outcome ConverterSession::refuseSharedPort()
 {
-    const PortName &port = link_.port();
-    const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.label;
-    const QString shared = SharedPortText(name, OtherProcessesUsing(port.devicePath));
+    const QString name = ShownName(link_.port());
+    const QString shared = SharedPortText(name, OtherProcessesUsing(link_.port().devicePath));
     if (shared.isEmpty())
         return Outcome::Done;
     if (allowSharedPort_) {
