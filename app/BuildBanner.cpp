@@ -1,5 +1,5 @@
 #include "app/Form1.h"
-#include "app/FormLayout.h"
+#include "app/FormBuilders.h"
 #include "app/RawImage.h"
 #include "app/Twips.h"
 

@@ -1,5 +1,5 @@
 #include "app/Form1.h"
-#include "app/FormLayout.h"
+#include "app/FormBuilders.h"
 
 #include "serial/MSComm.h"
 

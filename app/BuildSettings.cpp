@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "app/FormBuilders.h"
 #include "app/FormLayout.h"
 #include "app/Twips.h"
 

@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/Accessibility.h"
+#include "app/FormBuilders.h"
 #include "app/FormLayout.h"
 #include "app/LogPane.h"
 #include "app/PortListToolTip.h"

@@ -37,6 +37,8 @@ public:
     // Window-level state.
     bool connected = false;
     bool handshakeTimedOut = false;
+    // A port that would not open has been told once in this Connect.
+    bool openFailureReported = false;
     QString reportBuffer;
     // The length of reportBuffer when the running Read sent IPCONFIG: a Read that ends with
     // nothing beyond it got no answer and leaves the form alone.

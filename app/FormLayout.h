@@ -4,18 +4,10 @@
 #include <QRect>
 #include <QString>
 
-class Form1;
 class QLabel;
 class QWidget;
 
-// Construction of the window, one group box per builder.
-void BuildBanner(Form1 &form);
-void BuildConnectionGroup(Form1 &form);
-void BuildSettingsGroup(Form1 &form);
-void BuildClientSettingsGroup(Form1 &form);
-void BuildProgressAndControls(Form1 &form);
-void BuildLogGroup(Form1 &form);
-void BuildHiddenControls(Form1 &form);
+// What the builders of the window (FormBuilders.h) place their captions with.
 
 // The window's font: the desktop's family, at the largest pixel size (11 down to 9) at which
 // the longest status text fits between its label and "Serial", as the design assumes.

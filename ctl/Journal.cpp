@@ -138,13 +138,9 @@ bool Journal::append(const QByteArray &line)
 
 bool Journal::read(JournalContents &into)
 {
-    const std::lock_guard<std::mutex> guard(mutex_);
-    const FileLock lock(fd_);
-    if (!lock.locked())
-        return fail(QStringLiteral("cannot be locked"));
-    QByteArray text;
-    if (!readLocked(text))
-        return false;
-    into = ReadJournal(text);
-    return true;
+    // An update that decides to write nothing.
+    return update([&into](const JournalContents &contents) {
+        into = contents;
+        return QByteArray();
+    });
 }

@@ -2,13 +2,11 @@
 
 #include "serial/DeviceLoss.h"
 #include "serial/OpenFailure.h"
+#include "serial/OpenSerialPort.h"
 #include "serial/ReconfigureOpenPort.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QThread>
-
-#include <sys/ioctl.h>
 
 namespace {
 
@@ -41,7 +39,7 @@ bool SerialLink::open(const LineSettings &settings)
     // Closing lets go of the lock file, and another program could take the port in the gap:
     // an open port takes the new settings where it stands.
     if (serial_.isOpen()) {
-        drainOutput();
+        DrainOutput(serial_, WriteHandOverMs);
         if (ReconfigureOpenPort(serial_, settings)) {
             settings_ = settings;
             serial_.clear();
@@ -57,25 +55,12 @@ bool SerialLink::open(const LineSettings &settings)
         error_ = FailureText(port_, {OpenFailure::Cause::NoSuchPort, {}});
         return false;
     }
-    if (const auto failure = FailureBeforeOpen(port_.devicePath)) {
-        error_ = FailureText(port_, *failure);
+    const PortOpening opening = OpenSerialPort(serial_, port_.devicePath, settings);
+    if (opening.failure) {
+        error_ = FailureText(port_, *opening.failure);
         return false;
     }
-    // Qt's lock file is named after the path text: open the device itself, not a link to it.
-    const QString resolved = QFileInfo(port_.devicePath).canonicalFilePath();
-    serial_.setPortName(resolved);
-    // Before open(): a pseudo-terminal refuses a parity change once open.
-    serial_.setBaudRate(settings.baudRate);
-    serial_.setParity(settings.parity);
-    serial_.setDataBits(QSerialPort::Data8);
-    serial_.setStopBits(QSerialPort::OneStop);
-    serial_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!serial_.open(QIODevice::ReadWrite)) {
-        error_ = FailureText(port_, DiagnoseOpenFailure(resolved, serial_.error(), serial_.errorString()));
-        return false;
-    }
-    // Qt keeps whatever the device sent before the port was opened.
-    serial_.clear();
+    openedPath_ = opening.openedPath;
     return true;
 }
 
@@ -83,16 +68,8 @@ void SerialLink::close()
 {
     if (!serial_.isOpen())
         return;
-    drainOutput();
+    DrainOutput(serial_, WriteHandOverMs);
     serial_.close();
-}
-
-void SerialLink::drainOutput()
-{
-    const QDeadlineTimer deadline(WriteHandOverMs);
-    int waiting = 0;
-    while (::ioctl(int(serial_.handle()), TIOCOUTQ, &waiting) == 0 && waiting > 0 && !deadline.hasExpired())
-        QThread::msleep(5);
 }
 
 bool SerialLink::isOpen() const
@@ -148,7 +125,7 @@ bool SerialLink::deviceGone()
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
         return false;
     // Qt's error code alone says nothing: a 0-byte read is a ReadError with a leftover errno.
-    lossReason_ = DeviceLossReason(ProbeDevice(int(serial_.handle()), serial_.portName()));
+    lossReason_ = DeviceLossReason(ProbeDevice(int(serial_.handle()), openedPath_));
     return lossReason_.has_value();
 }
 

@@ -49,13 +49,14 @@ public:
     QString errorText() const { return error_; }
 
 private:
-    void drainOutput();
     bool deviceGone();
     bool loseDevice();
 
     PortName port_;
     QSerialPort serial_;
     LineSettings settings_;
+    // The node that was opened (links followed), to see whether it is still there.
+    QString openedPath_;
     bool lost_ = false;
     std::optional<QString> lossReason_;
     QString error_;

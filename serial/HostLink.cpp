@@ -1,15 +1,6 @@
 #include "serial/HostLink.h"
 
-#include "serial/LineSettings.h"
 #include "serial/MSComm.h"
-
-QString SettingsText(const QString &speedText, int parityCode)
-{
-    const LineParity *parity = LineParityOfCode(parityCode);
-    if (parity == nullptr)
-        return {};
-    return speedText + QLatin1Char(',') + QLatin1Char(parity->letter) + QLatin1String(",8,1");
-}
 
 int PortNumberOfEntry(const QString &entryText)
 {
@@ -18,18 +9,16 @@ int PortNumberOfEntry(const QString &entryText)
     return ok ? n : 0;
 }
 
-void OpenHostLink(MSComm &comm, const QString &comEntryText, const QString &speedText, int parityCode)
+void OpenHostLink(MSComm &comm, int port, std::optional<HostSettings> settings)
 {
-    const int port = PortNumberOfEntry(comEntryText);
     // Closing lets go of the lock file: between two detection attempts, or at the restart,
     // another program could take the port. The same port stays open and takes the settings.
     const bool samePort = comm.PortOpen() && comm.CommPort() == port;
     if (comm.PortOpen() && !samePort)
         comm.setPortOpen(false);
     comm.setCommPort(port);
-    const QString settings = SettingsText(speedText, parityCode);
-    if (!settings.isEmpty())
-        comm.setSettings(settings);
+    if (settings)
+        comm.setLine(LineOf(*settings));
     comm.setInputLen(0);
     comm.setRThreshold(1);
     if (samePort && comm.reopenInPlace())

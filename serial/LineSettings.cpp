@@ -66,3 +66,13 @@ const LineParity *LineParityOfCode(int code)
     }
     return nullptr;
 }
+
+QString SettingsTextOf(const LineSettings &line)
+{
+    QChar letter;
+    for (const LineParity &entry : lineParityTable) {
+        if (entry.parity == line.parity)
+            letter = QLatin1Char(entry.letter);
+    }
+    return QString::number(line.baudRate) + QLatin1Char(',') + letter + QLatin1String(",8,1");
+}

@@ -32,3 +32,5 @@ const LineParity *LineParityOfCode(int code);
 
 // Parses "<speed>,<N|E|O|M|S>,8,1"; nothing for any other text.
 std::optional<LineSettings> ParseSettingsText(const QString &text);
+// The settings text of a line: "9600,N,8,1".
+QString SettingsTextOf(const LineSettings &line);

@@ -3,15 +3,12 @@
 #include "serial/DeviceLoss.h"
 #include "serial/LineSettings.h"
 #include "serial/OpenFailure.h"
+#include "serial/OpenSerialPort.h"
 #include "serial/PortMap.h"
 #include "serial/ReconfigureOpenPort.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QSerialPort>
-#include <QThread>
-
-#include <sys/ioctl.h>
 
 namespace {
 
@@ -98,6 +95,12 @@ bool MSComm::setSettings(const QString &settings)
     return true;
 }
 
+void MSComm::setLine(const LineSettings &line)
+{
+    d->line = line;
+    d->settings = SettingsTextOf(line);
+}
+
 bool MSComm::reopenInPlace()
 {
     if (!PortOpen() || !ReconfigureOpenPort(*d->port, d->line))
@@ -142,12 +145,8 @@ void MSComm::setPortOpen(bool open)
 
 void MSComm::drainOutput()
 {
-    // The system may still hold the last frame, and Qt's close puts back the line's earlier
-    // speed at once. (A pseudo-terminal always reports an empty queue.)
-    const QDeadlineTimer deadline(DrainBeforeCloseMs);
-    int queued = 0;
-    while (!d->lost && !deadline.hasExpired() && ::ioctl(d->port->handle(), TIOCOUTQ, &queued) == 0 && queued > 0)
-        QThread::msleep(2);
+    if (!d->lost)
+        DrainOutput(*d->port, DrainBeforeCloseMs);
 }
 
 QString MSComm::devicePath() const
@@ -163,29 +162,13 @@ QString MSComm::lastOpenError() const
 void MSComm::openPort()
 {
     const QString path = devicePath();
-    if (const auto failure = FailureBeforeOpen(path)) {
-        failOpen(path, *failure);
+    const PortOpening opening = OpenSerialPort(*d->port, path, d->line);
+    if (opening.failure) {
+        failOpen(path, *opening.failure);
         return;
     }
-    // Qt's lock file is named after the path text: open the device itself, not a link to it,
-    // so that two names of one device exclude each other.
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    QSerialPort &port = *d->port;
-    port.setPortName(resolved);
-    // Before open(): a pseudo-terminal refuses a parity change once open.
-    port.setBaudRate(d->line.baudRate);
-    port.setParity(d->line.parity);
-    port.setDataBits(QSerialPort::Data8);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!port.open(QIODevice::ReadWrite)) {
-        failOpen(path, DiagnoseOpenFailure(resolved, port.error(), port.errorString()));
-        return;
-    }
-    // Qt keeps whatever the device sent before we opened it.
-    port.clear();
     ++d->openGeneration;
-    d->openedPath = resolved;
+    d->openedPath = opening.openedPath;
     d->lost = false;
     d->lastOpenError.clear();
 }

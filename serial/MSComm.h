@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LineSettings.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -45,6 +47,8 @@ public:
 
     QString Settings() const;
     bool setSettings(const QString &settings);
+    // The same as a value: Settings() then reads its text.
+    void setLine(const LineSettings &line);
 
     // Stored and read back, nothing more (see above).
     int InBufferSize() const;

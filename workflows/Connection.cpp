@@ -1,13 +1,13 @@
 #include "workflows/Connection.h"
 
 #include "app/Form1.h"
+#include "app/HostLinkLists.h"
 #include "protocol/Frames.h"
+#include "serial/HostLink.h"
 #include "serial/MSComm.h"
+#include "serial/PortUsers.h"
 #include "workflows/DetectionProgress.h"
-#include "workflows/HostPort.h"
-#include "workflows/LinkState.h"
-#include "workflows/OpenFailureReport.h"
-#include "workflows/SharedPortWarning.h"
+#include "workflows/PortEvents.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
@@ -16,7 +16,32 @@
 #include <QPushButton>
 #include <QTimer>
 
-void cmdOpenPort_Click(Form1 &form)
+namespace {
+
+// Opens the host link on entry portIndex of the port list at the host settings.
+void OpenPort(Form1 &form, int portIndex, std::optional<HostSettings> settings)
+{
+    OpenHostLink(*form.MSComm1, PortNumberOfEntry(form.com->itemText(portIndex)), settings);
+}
+
+// After Connect opened the port: another program that has it open too (ModemManager probing
+// a new adapter, a terminal program) would mix its reads and writes with ours. The window goes
+// on, with a line in the log that names it.
+void WarnIfPortShared(Form1 &form)
+{
+    const QString warning = SharedPortText(form.com->currentText(), OtherProcessesUsing(form.MSComm1->devicePath()));
+    if (!warning.isEmpty())
+        form.AppendLog(QStringLiteral("\r\n") + warning + QLatin1Char('.'));
+}
+
+} // namespace
+
+void OpenChosenPort(Form1 &form)
+{
+    OpenPort(form, form.com->currentIndex(), ChosenHostSettings(form));
+}
+
+void ConnectOrDisconnect(Form1 &form)
 {
     if (form.cmdOpenPort->text() == QLatin1String("Disconnect")) {
         ClosePort(form);
@@ -24,10 +49,10 @@ void cmdOpenPort_Click(Form1 &form)
     }
     // The handshake processes events: a second click must not nest a second Connect.
     form.DisableConnectControls();
-    BeginOpenFailureReporting();
+    BeginOpenFailureReporting(form);
     // Which port and settings this Connect tries, so that the log always says who answered.
     form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
-    OpenSelectedPort(form);
+    OpenChosenPort(form);
     // A port that will not open cannot answer at any speed; its reason is in the log.
     if (!form.MSComm1->PortOpen()) {
         form.setStatus(QStringLiteral("converter connection fails"));
@@ -59,12 +84,7 @@ QString HostLinkText(const Form1 &form)
         + form.Parity->currentText();
 }
 
-void com_Click(Form1 &form)
-{
-    ClosePort(form);
-}
-
-void Timer1_Timer(Form1 &form)
+void EndHandshakeWait(Form1 &form)
 {
     form.handshakeTimedOut = true;
 }
@@ -112,7 +132,8 @@ void DetectSerialParameters(Form1 &form)
             form.AppendLog(form.com->currentText() + QLatin1Char(' '));
             form.AppendLog(form.Bps->itemText(s) + QLatin1Char(' '));
             form.AppendLog(form.Parity->itemText(p));
-            OpenHostPort(form, form.com->currentIndex(), s, p);
+            const std::optional<HostSettings> tried = HostSettingsAt(form, s, p);
+            OpenPort(form, form.com->currentIndex(), tried);
             // The device went away or was taken meanwhile: no later attempt can succeed.
             if (!form.MSComm1->PortOpen()) {
                 form.setStatus(QStringLiteral("detection failed"));
@@ -123,8 +144,8 @@ void DetectSerialParameters(Form1 &form)
             ProcessPendingEvents();
             Handshake(form);
             if (form.connected) {
-                form.Bps->setCurrentIndex(s);
-                form.Parity->setCurrentIndex(p);
+                if (tried)
+                    ChooseHostSettings(form, *tried);
                 form.ResetProgress();
                 return;
             }
@@ -143,4 +164,20 @@ void ClosePort(Form1 &form)
     if (!form.connected)
         return;
     ShowDisconnected(form, QStringLiteral("disconnected"), QStringLiteral("\r\nPort disconnected."));
+}
+
+void ShowConnected(Form1 &form)
+{
+    form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
+    form.setStatus(QStringLiteral("connected"));
+}
+
+void ShowDisconnected(Form1 &form, const QString &status, const QString &logLine)
+{
+    form.DisableSettingButtons();
+    form.connected = false;
+    form.cmdOpenPort->setText(QStringLiteral("Connect"));
+    form.setStatus(status);
+    if (!logLine.isEmpty())
+        form.AppendLog(logLine);
 }

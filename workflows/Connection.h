@@ -4,20 +4,33 @@
 
 class Form1;
 
-// Connecting to the converter, detecting its serial speed and parity, and disconnecting.
+// The link to the converter: opening the port at the window's choice, connecting, detecting
+// the converter's serial speed and parity, disconnecting, and how the window shows the link.
 
-// Click handler of cmdOpenPort: Connect, or Disconnect when the caption says so.
-void cmdOpenPort_Click(Form1 &form);
-// Click handler of the port list: a new choice disconnects.
-void com_Click(Form1 &form);
-// Tick of Timer1: the handshake's wait is over.
-void Timer1_Timer(Form1 &form);
+// The Connect button: Connect, or Disconnect when its caption says so.
+void ConnectOrDisconnect(Form1 &form);
+// Closes the port; when the link was connected, the window shows it disconnected. A new
+// choice in the port list does this.
+void ClosePort(Form1 &form);
+// Timer1's tick: the handshake's wait is over.
+void EndHandshakeWait(Form1 &form);
 // Writes CONNECT and processes events until "connect ok" or Timer1's tick; an answer is
 // confirmed with a second CONNECT. Clears connected first: only answers to its own CONNECTs count.
 void Handshake(Form1 &form);
 // Tries every parity of one speed before the next speed until the converter answers.
 void DetectSerialParameters(Form1 &form);
-// Closes the port; when the link was connected, the window shows it disconnected.
-void ClosePort(Form1 &form);
+
+// Opens the host link on the chosen port at the chosen speed and parity (Bps, Parity); a list
+// without a choice leaves the line's settings as they are.
+void OpenChosenPort(Form1 &form);
 // The port and the host link's speed and parity, as the log names them: "COM2 9600 None".
 QString HostLinkText(const Form1 &form);
+
+// A converter answered a Connect or the reconnect after a restart: the connect button offers
+// Disconnect and the status says "connected". The flag and the setting buttons were set by the
+// receive handler as the answer came.
+void ShowConnected(Form1 &form);
+// The link is gone or no converter answered: the flag is cleared, the setting buttons are
+// disabled, the connect button offers Connect and the status gives the reason; the log line,
+// when given, is appended last.
+void ShowDisconnected(Form1 &form, const QString &status, const QString &logLine = QString());

@@ -3,9 +3,8 @@
 #include "app/Form1.h"
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
-#include "workflows/LinkEvents.h"
+#include "workflows/PortEvents.h"
 #include "workflows/ReadSettings.h"
-#include "workflows/Receive.h"
 #include "workflows/SendSettings.h"
 #include "workflows/SettingsPanel.h"
 #include "workflows/Timings.h"
@@ -21,20 +20,25 @@ void ConnectHandlers(Form1 &form)
     form.Timer4->setInterval(restartTickMs);
     form.Timer5->setInterval(readTickMs);
 
-    Form1 *window = &form;
-    QObject::connect(form.cmdOpenPort, &QPushButton::clicked, window, [window] { cmdOpenPort_Click(*window); });
-    QObject::connect(form.com, &QComboBox::activated, window, [window] { com_Click(*window); });
-    QObject::connect(form.Timer1, &QTimer::timeout, window, [window] { Timer1_Timer(*window); });
-    QObject::connect(form.Timer4, &QTimer::timeout, window, [window] { Timer4_Timer(*window); });
-    QObject::connect(form.Timer5, &QTimer::timeout, window, [window] { Timer5_Timer(*window); });
-    QObject::connect(form.cmdRead, &QPushButton::clicked, window, [window] { cmdRead_Click(*window); });
-    QObject::connect(form.cmdSetAll, &QPushButton::clicked, window, [window] { cmdSetAll_Click(*window); });
-    QObject::connect(form.cmdRestore, &QPushButton::clicked, window, [window] { cmdRestore_Click(*window); });
-    QObject::connect(form.cmdMacAddress, &QPushButton::clicked, window, [window] { cmdMacAddress_Click(*window); });
-    QObject::connect(form.cmdClearText, &QPushButton::clicked, window, [window] { window->ClearLog(); });
-    QObject::connect(form.MSComm1, &MSComm::OnComm, window, [window] { MSComm1_OnComm(*window); });
-    QObject::connect(form.MSComm1, &MSComm::portLost, window,
-        [window](const QString &reason) { MSComm1_PortLost(*window, reason); });
-    QObject::connect(form.MSComm1, &MSComm::openFailed, window,
-        [window](const QString &reason) { MSComm1_OpenFailed(*window, reason); });
+    // Each control's event, under the classic handler's name, and what it does.
+    Form1 *w = &form;
+    const auto on = [w](auto *sender, auto signal, void (*handler)(Form1 &)) {
+        QObject::connect(sender, signal, w, [w, handler] { handler(*w); });
+    };
+    const auto onReason = [w](auto *sender, auto signal, void (*handler)(Form1 &, const QString &)) {
+        QObject::connect(sender, signal, w, [w, handler](const QString &reason) { handler(*w, reason); });
+    };
+    on(form.cmdOpenPort, &QPushButton::clicked, ConnectOrDisconnect);  // cmdOpenPort_Click
+    on(form.com, &QComboBox::activated, ClosePort);                     // com_Click
+    on(form.Timer1, &QTimer::timeout, EndHandshakeWait);                // Timer1_Timer
+    on(form.Timer4, &QTimer::timeout, FinishRestartWait);               // Timer4_Timer
+    on(form.Timer5, &QTimer::timeout, FinishReadWait);                  // Timer5_Timer
+    on(form.cmdRead, &QPushButton::clicked, ReadSettings);              // cmdRead_Click
+    on(form.cmdSetAll, &QPushButton::clicked, SendSettings);            // cmdSetAll_Click
+    on(form.cmdRestore, &QPushButton::clicked, RestoreFactorySettings); // cmdRestore_Click
+    on(form.cmdMacAddress, &QPushButton::clicked, ShowGeneratedMac);    // cmdMacAddress_Click
+    QObject::connect(form.cmdClearText, &QPushButton::clicked, w, [w] { w->ClearLog(); }); // cmdClearText_Click
+    on(form.MSComm1, &MSComm::OnComm, ReceiveReply);                    // MSComm1_OnComm
+    onReason(form.MSComm1, &MSComm::portLost, EndOnLostPort);           // beyond the classic control
+    onReason(form.MSComm1, &MSComm::openFailed, ReportOpenFailure);     // beyond the classic control
 }

@@ -11,7 +11,7 @@
 
 #include <QTimer>
 
-void cmdRead_Click(Form1 &form)
+void ReadSettings(Form1 &form)
 {
     form.DisableForWorkflow();
     form.reportLengthAtRead = form.reportBuffer.size();
@@ -19,7 +19,7 @@ void cmdRead_Click(Form1 &form)
     form.Timer5->start();
 }
 
-void Timer5_Timer(Form1 &form)
+void FinishReadWait(Form1 &form)
 {
     if (!StepTimedWait(form, form.Timer5, readTicks))
         return;

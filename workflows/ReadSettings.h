@@ -2,7 +2,7 @@
 
 class Form1;
 
-// Click handler of cmdRead: asks for the configuration report and starts Read's wait.
-void cmdRead_Click(Form1 &form);
-// Tick of Timer5: at the end of Read's wait, the report fills the form.
-void Timer5_Timer(Form1 &form);
+// Read: asks for the configuration report and starts Read's wait (Timer5).
+void ReadSettings(Form1 &form);
+// Timer5's tick: at the end of Read's wait, the report fills the form.
+void FinishReadWait(Form1 &form);

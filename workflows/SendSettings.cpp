@@ -1,20 +1,18 @@
 #include "workflows/SendSettings.h"
 
 #include "app/Form1.h"
+#include "app/HostLinkLists.h"
 #include "app/MessageBox.h"
 #include "app/SettingsForm.h"
 #include "protocol/Frames.h"
 #include "protocol/SettingsTable.h"
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
-#include "workflows/HostPort.h"
-#include "workflows/LinkState.h"
-#include "workflows/OpenFailureReport.h"
+#include "workflows/PortEvents.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
-#include <QComboBox>
 #include <QTimer>
 
 #include <span>
@@ -67,9 +65,9 @@ bool SendFramesAndReset(Form1 &form)
     const std::span<const protocol::Setting> settings = protocol::WritableSettings();
     if (!SendAndPause(form, settings.first(protocol::settingsBeforeHostLinkFollows)))
         return false;
-    // The host link follows the converter's new serial settings; the lists hold the same entries.
-    form.Parity->setCurrentIndex(form.Parity->findText(form.JiaoYan->currentText()));
-    form.Bps->setCurrentIndex(form.Bps->findText(form.UserBtl->currentText()));
+    // The host link follows the converter's new serial settings.
+    if (const auto next = ConverterSerialSettings(form))
+        ChooseHostSettings(form, *next);
     if (!SendAndPause(form, settings.subspan(protocol::settingsBeforeHostLinkFollows)))
         return false;
     SendReset(form);
@@ -77,7 +75,7 @@ bool SendFramesAndReset(Form1 &form)
 }
 } // namespace
 
-void cmdSetAll_Click(Form1 &form)
+void SendSettings(Form1 &form)
 {
     form.DisableForWorkflow();
     form.AppendLog(QStringLiteral("\r\nset settings"));
@@ -99,7 +97,7 @@ void cmdSetAll_Click(Form1 &form)
     form.Timer4->start();
 }
 
-void Timer4_Timer(Form1 &form)
+void FinishRestartWait(Form1 &form)
 {
     if (!StepTimedWait(form, form.Timer4, restartTicks))
         return;
@@ -108,9 +106,9 @@ void Timer4_Timer(Form1 &form)
     // The converter now speaks at its new speed and parity, and only a real answer there
     // may say "connected": reopen at the host link's new settings and wait for one.
     form.connected = false;
-    BeginOpenFailureReporting();
+    BeginOpenFailureReporting(form);
     form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
-    OpenSelectedPort(form);
+    OpenChosenPort(form);
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
     if (form.connected)

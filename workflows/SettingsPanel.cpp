@@ -9,7 +9,7 @@
 
 #include <QLineEdit>
 
-void cmdRestore_Click(Form1 &form)
+void RestoreFactorySettings(Form1 &form)
 {
     // The title is the product's own spelling.
     if (MessageBox::Show(QStringLiteral("Restore Setting?"), MessageBox::OkCancel, QStringLiteral("Resotre"))
@@ -19,7 +19,7 @@ void cmdRestore_Click(Form1 &form)
     form.AppendLog(QStringLiteral("\r\nSettings Restored. "));
 }
 
-void cmdMacAddress_Click(Form1 &form)
+void ShowGeneratedMac(Form1 &form)
 {
     form.mcuMAC->setText(MacTextFor(CurrentLocalTime()));
 }

@@ -2,7 +2,7 @@
 
 class Form1;
 
-// Click handler of cmdRestore: asks first; Cancel changes nothing.
-void cmdRestore_Click(Form1 &form);
-// Click handler of cmdMacAddress: the MAC of the current local time replaces mcuMAC's text.
-void cmdMacAddress_Click(Form1 &form);
+// Restore: the form shows the factory settings; asks first, and Cancel changes nothing.
+void RestoreFactorySettings(Form1 &form);
+// The MAC of the current local time replaces mcuMAC's text.
+void ShowGeneratedMac(Form1 &form);

@@ -1,3 +1,4 @@
+#include "protocol/CodeTables.h"
 #include "serial/DeviceLoss.h"
 #include "serial/HostLink.h"
 #include "serial/MSComm.h"
@@ -18,13 +19,21 @@
 
 namespace {
 
+// The host settings of a speed text and a parity code; none for the code -1.
+std::optional<HostSettings> HostAt(const QString &speed, int parityCode)
+{
+    if (parityCode < 0)
+        return std::nullopt;
+    return HostSettings{protocol::CodeOfText(protocol::speedTable, speed).value(), parityCode};
+}
+
 // Opens COM3 as the host link does, on a pty linked into the device folder.
 bool OpenOnPty(MSComm &comm, const DeviceDir &dir, const PtyPair &pty, const QString &speed = "9600",
-               int parityIndex = 0)
+               int parityCode = 0)
 {
     if (!pty.isValid() || !pty.linkAs(dir.comPath(3)))
         return false;
-    OpenHostLink(comm, "COM3", speed, parityIndex);
+    OpenHostLink(comm, 3, HostAt(speed, parityCode));
     return comm.PortOpen();
 }
 
@@ -66,7 +75,7 @@ private slots:
 void TestMSComm::openHostLinkReopensWithNewSettings_data()
 {
     QTest::addColumn<QString>("speed");
-    QTest::addColumn<int>("parityIndex");
+    QTest::addColumn<int>("parityCode");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<unsigned>("lineSpeed");
     QTest::addColumn<bool>("odd");
@@ -74,13 +83,14 @@ void TestMSComm::openHostLinkReopensWithNewSettings_data()
     QTest::newRow("14400 odd, a custom rate") << "14400" << 2 << "14400,O,8,1" << 14400u << true;
     // Even parity is not visible on a pty; the speed and PARODD cleared are.
     QTest::newRow("115200 even") << "115200" << 1 << "115200,E,8,1" << 115200u << false;
-    QTest::newRow("index 5 keeps the settings") << "19200" << 5 << "1200,O,8,1" << 1200u << true;
+    QTest::newRow("mark, which no list offers") << "1200" << 3 << "1200,M,8,1" << 1200u << true;
+    QTest::newRow("no host settings keep the line's") << "19200" << -1 << "1200,O,8,1" << 1200u << true;
 }
 
 void TestMSComm::openHostLinkReopensWithNewSettings()
 {
     QFETCH(QString, speed);
-    QFETCH(int, parityIndex);
+    QFETCH(int, parityCode);
     QFETCH(QString, settings);
     QFETCH(unsigned, lineSpeed);
     QFETCH(bool, odd);
@@ -94,7 +104,7 @@ void TestMSComm::openHostLinkReopensWithNewSettings()
     QVERIFY(pty.write("stale"));
     QThread::msleep(50);
 
-    OpenHostLink(comm, "COM3", speed, parityIndex);
+    OpenHostLink(comm, 3, HostAt(speed, parityCode));
 
     QVERIFY(comm.PortOpen());
     QCOMPARE(comm.CommPort(), 3);

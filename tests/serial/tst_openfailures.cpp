@@ -32,7 +32,7 @@ int ReportOpenOfCom1()
 {
     MSComm comm;
     const bool exists = PortExists(1);
-    OpenHostLink(comm, "COM1", "9600", 0);
+    OpenHostLink(comm, 1, HostSettings{});
     std::printf("exists=%d\nopen=%d\nreason=%s\n", int(exists), int(comm.PortOpen()),
                 qPrintable(comm.lastOpenError()));
     return 0;
@@ -57,7 +57,7 @@ int HeldExclusivelyChild()
 int ReportOpenOfCom3()
 {
     MSComm comm;
-    OpenHostLink(comm, "COM3", "9600", 0);
+    OpenHostLink(comm, 3, HostSettings{});
     std::printf("open=%d\nreason=%s\n", int(comm.PortOpen()), qPrintable(comm.lastOpenError()));
     return 0;
 }
@@ -158,7 +158,7 @@ void TestOpenFailures::missingDevice()
     QSignalSpy failed(&comm, &MSComm::openFailed);
     QVERIFY(failed.isValid());
 
-    OpenHostLink(comm, entry, "9600", 0);
+    OpenHostLink(comm, PortNumberOfEntry(entry), HostSettings{});
 
     QVERIFY(!comm.PortOpen());
     QVERIFY2(comm.lastOpenError().contains(reason), qPrintable(comm.lastOpenError()));
@@ -182,7 +182,7 @@ void TestOpenFailures::portOpenElsewhereIsBusy()
     QVERIFY(other.open(QIODevice::ReadWrite));
 
     MSComm comm;
-    OpenHostLink(comm, "COM3", "9600", 0);
+    OpenHostLink(comm, 3, HostSettings{});
     QVERIFY(!comm.PortOpen());
     const QString reason = comm.lastOpenError();
     QVERIFY2(reason.contains("is busy") && reason.contains("lock file"), qPrintable(reason));
@@ -192,7 +192,7 @@ void TestOpenFailures::portOpenElsewhereIsBusy()
 
     // Once the other holder lets go, the next open succeeds.
     other.close();
-    OpenHostLink(comm, "COM3", "9600", 0);
+    OpenHostLink(comm, 3, HostSettings{});
     QVERIFY(comm.PortOpen());
 }
 
@@ -266,7 +266,7 @@ void TestOpenFailures::lockHolderNameCannotFakeLogLines()
     lock.close();
 
     MSComm comm;
-    OpenHostLink(comm, "COM3", "9600", 0);
+    OpenHostLink(comm, 3, HostSettings{});
     QFile::remove(lockPath);
     QVERIFY(!comm.PortOpen());
     const QString reason = comm.lastOpenError();
@@ -333,7 +333,7 @@ void TestOpenFailures::notASerialPort()
     QVERIFY(QFile::link(target.startsWith('/') ? target : dir.path() + '/' + target, dir.comPath(3)));
 
     MSComm comm;
-    OpenHostLink(comm, "COM3", "9600", 0);
+    OpenHostLink(comm, 3, HostSettings{});
     QVERIFY(!comm.PortOpen());
     QCOMPARE(comm.lastOpenError(), QString("COM3 (%1) is not a serial port.").arg(dir.comPath(3)));
 }

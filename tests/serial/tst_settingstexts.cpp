@@ -1,4 +1,7 @@
+#include "protocol/CodeTables.h"
 #include "serial/HostLink.h"
+#include "serial/HostSettings.h"
+#include "serial/LineSettings.h"
 #include "serial/MSComm.h"
 
 #include <QTest>
@@ -18,23 +21,33 @@ private slots:
 void TestSettingsTexts::settingsText_data()
 {
     QTest::addColumn<QString>("speed");
-    QTest::addColumn<int>("parityIndex");
+    QTest::addColumn<int>("parityCode");
     QTest::addColumn<QString>("expected");
     QTest::newRow("9600 none") << "9600" << 0 << "9600,N,8,1";
     QTest::newRow("9600 even") << "9600" << 1 << "9600,E,8,1";
     QTest::newRow("115200 odd") << "115200" << 2 << "115200,O,8,1";
     QTest::newRow("mark") << "1200" << 3 << "1200,M,8,1";
     QTest::newRow("space") << "1200" << 4 << "1200,S,8,1";
-    QTest::newRow("index 5 has no text") << "9600" << 5 << QString();
-    QTest::newRow("index -1 has no text") << "9600" << -1 << QString();
+    QTest::newRow("code 5 has no line parity") << "9600" << 5 << QString();
+    QTest::newRow("code -1 has no line parity") << "9600" << -1 << QString();
 }
 
 void TestSettingsTexts::settingsText()
 {
     QFETCH(QString, speed);
-    QFETCH(int, parityIndex);
+    QFETCH(int, parityCode);
     QFETCH(QString, expected);
-    QCOMPARE(SettingsText(speed, parityIndex), expected);
+    if (expected.isEmpty()) {
+        QCOMPARE(LineParityOfCode(parityCode), nullptr);
+        return;
+    }
+    const LineSettings line = LineOf(HostSettings{protocol::CodeOfText(protocol::speedTable, speed).value(), parityCode});
+    QCOMPARE(SettingsTextOf(line), expected);
+    // The text reads back as the same line.
+    const auto parsed = ParseSettingsText(expected);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->baudRate, line.baudRate);
+    QCOMPARE(parsed->parity, line.parity);
 }
 
 void TestSettingsTexts::portNumberOfEntry_data()

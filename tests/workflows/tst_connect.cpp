@@ -1,7 +1,8 @@
 #include "PtyPair.h"
 #include "WindowRig.h"
 
-#include "workflows/HostPort.h"
+#include "workflows/Connection.h"
+#include "workflows/MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,7 +69,7 @@ private slots:
         if (state == QLatin1String("connected"))
             rig.clickConnect();
         else if (state == QLatin1String("open"))
-            OpenSelectedPort(*rig.form);
+            OpenChosenPort(*rig.form);
         QCOMPARE(rig.form->MSComm1->PortOpen(), state != QLatin1String("closed"));
         const QString log = rig.form->logText();
         const QString status = rig.form->status();
@@ -227,4 +228,3 @@ private slots:
 
 QTEST_MAIN(ConnectTest)
 #include "tst_connect.moc"
-#include "workflows/MainWindow.h"

@@ -1,7 +1,7 @@
 #include "WindowRig.h"
 
-#include "workflows/HostPort.h"
-#include "workflows/OpenFailureReport.h"
+#include "workflows/Connection.h"
+#include "workflows/PortEvents.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -141,9 +141,9 @@ private slots:
         rig.sim.stop(); // the link now leads nowhere
         const QString before = rig.form->logText();
 
-        BeginOpenFailureReporting();
+        BeginOpenFailureReporting(*rig.form);
         for (int attempt = 0; attempt < 3; ++attempt)
-            OpenSelectedPort(*rig.form);
+            OpenChosenPort(*rig.form);
 
         QVERIFY(!rig.form->MSComm1->PortOpen());
         const QString added = rig.form->logText().mid(before.size());

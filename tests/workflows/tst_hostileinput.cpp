@@ -4,7 +4,7 @@
 
 #include "protocol/Frames.h"
 #include "protocol/Report.h"
-#include "workflows/HostPort.h"
+#include "workflows/Connection.h"
 #include "workflows/MainWindow.h"
 
 #include <QProcess>
@@ -27,7 +27,7 @@ private slots:
         const std::unique_ptr<Form1> window = MakeMainWindow();
         Form1 &form = *window;
         form.Show();
-        OpenSelectedPort(form);
+        OpenChosenPort(form);
         QVERIFY(form.MSComm1->PortOpen());
         form.connected = true;
         form.EnableSettingButtons();

@@ -1,10 +1,11 @@
 #include "PtyPair.h"
 #include "WindowRig.h"
 
-#include "protocol/Frames.h"
-#include "workflows/HostPort.h"
 #include "protocol/Encoders.h"
+#include "protocol/Frames.h"
 #include "serial/MSComm.h"
+#include "workflows/Connection.h"
+#include "workflows/MainWindow.h"
 
 // Read fills the form from the converter; Send writes the form, frame by frame.
 class ReadSendTest : public QObject
@@ -109,7 +110,7 @@ private slots:
         Form1 &form = *window;
         form.Show();
         // Connected as the receive handler leaves it.
-        OpenSelectedPort(form);
+        OpenChosenPort(form);
         QVERIFY(form.MSComm1->PortOpen());
         form.connected = true;
         form.EnableSettingButtons();
@@ -234,4 +235,3 @@ private slots:
 
 QTEST_MAIN(ReadSendTest)
 #include "tst_readsend.moc"
-#include "workflows/MainWindow.h"

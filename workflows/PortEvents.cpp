@@ -1,11 +1,14 @@
-#include "workflows/Receive.h"
+#include "workflows/PortEvents.h"
 
 #include "app/Form1.h"
 #include "protocol/Replies.h"
 #include "protocol/ReportTail.h"
 #include "serial/MSComm.h"
+#include "workflows/Connection.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
+
+#include <QTimer>
 
 namespace {
 bool StartsWithLineBreak(const QString &text)
@@ -25,7 +28,7 @@ void AppendReplyToLog(Form1 &form, const QString &reply)
     form.AppendLog(reply);
 }
 
-void MSComm1_OnComm(Form1 &form)
+void ReceiveReply(Form1 &form)
 {
     // Nothing that goes wrong while receiving may reach the operator or stop the program.
     try {
@@ -53,4 +56,34 @@ void MSComm1_OnComm(Form1 &form)
         }
     } catch (...) {
     }
+}
+
+// The device went away (adapter pulled): the control has closed the port already. Whatever
+// timed activity was running ends, and the window returns to a state from which Connect
+// works again once the device is back.
+void EndOnLostPort(Form1 &form, const QString &reason)
+{
+    form.AppendLog(QStringLiteral("\r\n") + reason);
+    const bool timedActivity = form.Timer4->isActive() || form.Timer5->isActive();
+    form.Timer4->stop();
+    form.Timer5->stop();
+    if (form.connected)
+        ShowDisconnected(form, QStringLiteral("disconnected"));
+    if (timedActivity) {
+        form.ResetProgress();
+        form.EnableConnectControls();
+    }
+}
+
+void BeginOpenFailureReporting(Form1 &form)
+{
+    form.openFailureReported = false;
+}
+
+void ReportOpenFailure(Form1 &form, const QString &reason)
+{
+    if (form.openFailureReported)
+        return;
+    form.openFailureReported = true;
+    form.AppendLog(QStringLiteral("\r\n") + reason);
 }

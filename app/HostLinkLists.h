@@ -1,0 +1,21 @@
+#pragma once
+
+#include "serial/HostSettings.h"
+
+#include <optional>
+
+class Form1;
+
+// The host link's speed and parity as the window keeps them: the hidden Bps and Parity lists,
+// whose entries are the speed and parity tables'.
+
+// Entry speedIndex of Bps and entry parityIndex of Parity; nothing when either names no entry.
+std::optional<HostSettings> HostSettingsAt(const Form1 &form, int speedIndex, int parityIndex);
+// The entries chosen now.
+std::optional<HostSettings> ChosenHostSettings(const Form1 &form);
+// Chooses the entries of the settings.
+void ChooseHostSettings(Form1 &form, HostSettings settings);
+
+// The serial settings the converter is given (its Baud rate and Parity fields), for the host
+// link to follow after a restart; nothing when a field shows no entry.
+std::optional<HostSettings> ConverterSerialSettings(const Form1 &form);
