@@ -11,12 +11,13 @@
 #include <QTimer>
 
 namespace {
+
 bool StartsWithLineBreak(const QString &text)
 {
     return text.startsWith(QLatin1Char('\r')) || text.startsWith(QLatin1Char('\n'));
 }
-} // namespace
 
+// Appends a reply of the converter as received, on a line of its own.
 void AppendReplyToLog(Form1 &form, const QString &reply)
 {
     // Appended where a line of ours ends, "Try: COM1 115200 Odd" + "connect ok" would read as
@@ -27,6 +28,8 @@ void AppendReplyToLog(Form1 &form, const QString &reply)
         form.AppendLog(QStringLiteral("\r\n"));
     form.AppendLog(reply);
 }
+
+} // namespace
 
 void ReceiveReply(Form1 &form)
 {

@@ -9,8 +9,6 @@ class Form1;
 
 // Bytes wait: "connect ok" connects, a report chunk is kept, "OK" is dropped.
 void ReceiveReply(Form1 &form);
-// Appends a reply of the converter as received, on a line of its own.
-void AppendReplyToLog(Form1 &form, const QString &reply);
 
 // The device went away and the control has closed the port.
 void EndOnLostPort(Form1 &form, const QString &reason);
