@@ -31,11 +31,6 @@ std::optional<HostSettings> HostSettingsAt(const Form1 &form, int speedIndex, in
     return HostSettingsOfTexts(form.Bps->itemText(speedIndex), form.Parity->itemText(parityIndex));
 }
 
-std::optional<HostSettings> ChosenHostSettings(const Form1 &form)
-{
-    return HostSettingsAt(form, form.Bps->currentIndex(), form.Parity->currentIndex());
-}
-
 void ChooseHostSettings(Form1 &form, HostSettings settings)
 {
     ChooseEntry(form.Bps, protocol::speedTable, settings.speedCode);

@@ -11,8 +11,6 @@ class Form1;
 
 // Entry speedIndex of Bps and entry parityIndex of Parity; nothing when either names no entry.
 std::optional<HostSettings> HostSettingsAt(const Form1 &form, int speedIndex, int parityIndex);
-// The entries chosen now.
-std::optional<HostSettings> ChosenHostSettings(const Form1 &form);
 // Chooses the entries of the settings.
 void ChooseHostSettings(Form1 &form, HostSettings settings);
 

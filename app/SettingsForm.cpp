@@ -89,6 +89,11 @@ void ShowSettings(Form1 &form, const QList<protocol::FieldUpdate> &values)
         Show(ControlOf(form, value.field), value);
 }
 
+void LoadFactoryValues(Form1 &form)
+{
+    ShowSettings(form, protocol::FactoryValues());
+}
+
 QString CaptionOf(const Form1 &form, protocol::ReportField field)
 {
     const QWidget *control = ControlOf(form, field);

@@ -13,6 +13,9 @@ protocol::ConverterReport SettingsOfForm(const Form1 &form);
 // it was; the read-only fields have no control. The host link's lists, the port list, the
 // status and the connection state are not touched.
 void ShowSettings(Form1 &form, const QList<protocol::FieldUpdate> &values);
+// Restore settings: the factory values (the settings table's) into the twelve fields, in the
+// table's order.
+void LoadFactoryValues(Form1 &form);
 // The caption the form shows for a setting ("Converter IP", "Converted to the client"); empty
 // for the read-only fields.
 QString CaptionOf(const Form1 &form, protocol::ReportField field);

@@ -14,31 +14,43 @@ template <typename Table> int CodeOrNone(const Table &table, const QString &text
     return CodeOfText(table, text).value_or(-1);
 }
 
+// Each writable row is one sender of the window's Send, named in the comment above it: it
+// builds the frame from what the field shows, or the refusal the window shows instead.
 constexpr std::array<Setting, 15> table{{
+    // SendConverterIp
     {"converter_ip", ReportField::ConverterIp, ValueKind::Address, true,
         [](const FieldUpdate &v) { return ConverterIpFrame(v.value); }, "192.168.1.3", false},
+    // SendGateway
     {"gateway", ReportField::Gateway, ValueKind::Address, true,
         [](const FieldUpdate &v) { return GatewayFrame(v.value); }, "192.168.1.0", false},
+    // SendSubnetMask
     {"subnet_mask", ReportField::SubnetMask, ValueKind::Address, true,
         [](const FieldUpdate &v) { return SubnetMaskFrame(v.value); }, "255.255.255.0", false},
-    // The first of the converter's local ports, SETLPORTA.
+    // SendLocalPort: the first of the converter's local ports, SETLPORTA
     {"local_port", ReportField::LocalPort, ValueKind::Number, true,
         [](const FieldUpdate &v) { return LocalPortFrame(1, v.value); }, "8080", false},
+    // SendProtocol
     {"protocol", ReportField::Protocol, ValueKind::Protocol, true,
         [](const FieldUpdate &v) { return ProtocolFrame(CodeOrNone(protocolTable, v.value)); }, "TCP", false},
+    // SendMac
     {"mac", ReportField::Mac, ValueKind::Mac, true, [](const FieldUpdate &v) { return MacFrame(v.value); },
         "12-11-02-23-28-08", false},
-    // Also the host link's first speed and parity.
+    // SendBaudRate: also the host link's first speed and parity
     {"baud_rate", ReportField::BaudRate, ValueKind::Speed, true,
         [](const FieldUpdate &v) { return BaudRateFrame(CodeOrNone(speedTable, v.value)); }, "9600", false},
+    // SendParity
     {"parity", ReportField::Parity, ValueKind::Parity, true,
         [](const FieldUpdate &v) { return ParityFrame(CodeOrNone(parityTable, v.value)); }, "None", false},
+    // SendResetInterval
     {"reset_minutes", ReportField::ResetTime, ValueKind::Number, true,
         [](const FieldUpdate &v) { return ResetIntervalFrame(v.value); }, "4320", false},
+    // SendServerIp
     {"server_ip", ReportField::ServerIp, ValueKind::Address, true,
         [](const FieldUpdate &v) { return ServerIpFrame(v.value); }, "192.168.1.8", false},
+    // SendServerPort
     {"server_port", ReportField::ServerPort, ValueKind::Number, true,
         [](const FieldUpdate &v) { return ServerPortFrame(v.value); }, "8080", false},
+    // SendClientMode
     {"client_mode", ReportField::ClientMode, ValueKind::Flag, true,
         [](const FieldUpdate &v) { return ClientModeFrame(v.checked ? 1 : 0); }, "", false},
     {"device_id", ReportField::DeviceId, ValueKind::Text, false, nullptr, "", false},

@@ -8,6 +8,7 @@
 #include "serial/PortUsers.h"
 #include "workflows/DetectionProgress.h"
 #include "workflows/PortEvents.h"
+#include "workflows/SendFrame.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 
@@ -17,12 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-// Opens the host link on entry portIndex of the port list at the host settings.
-void OpenPort(Form1 &form, int portIndex, std::optional<HostSettings> settings)
-{
-    OpenHostLink(*form.MSComm1, PortNumberOfEntry(form.com->itemText(portIndex)), settings);
-}
 
 // After Connect opened the port: another program that has it open too (ModemManager probing
 // a new adapter, a terminal program) would mix its reads and writes with ours. The window goes
@@ -36,9 +31,15 @@ void WarnIfPortShared(Form1 &form)
 
 } // namespace
 
-void OpenChosenPort(Form1 &form)
+void OpenHostPort(Form1 &form, int portIndex, int speedIndex, int parityIndex)
 {
-    OpenPort(form, form.com->currentIndex(), ChosenHostSettings(form));
+    OpenHostLink(*form.MSComm1, PortNumberOfEntry(form.com->itemText(portIndex)),
+                 HostSettingsAt(form, speedIndex, parityIndex));
+}
+
+void OpenSelectedPort(Form1 &form)
+{
+    OpenHostPort(form, form.com->currentIndex(), form.Bps->currentIndex(), form.Parity->currentIndex());
 }
 
 void ConnectOrDisconnect(Form1 &form)
@@ -52,7 +53,7 @@ void ConnectOrDisconnect(Form1 &form)
     BeginOpenFailureReporting(form);
     // Which port and settings this Connect tries, so that the log always says who answered.
     form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
-    OpenChosenPort(form);
+    OpenSelectedPort(form);
     // A port that will not open cannot answer at any speed; its reason is in the log.
     if (!form.MSComm1->PortOpen()) {
         form.setStatus(QStringLiteral("converter connection fails"));
@@ -96,7 +97,7 @@ void ConnectAndWait(Form1 &form)
 {
     form.connected = false;
     form.DisableSettingButtons();
-    form.MSComm1->Output(protocol::ConnectFrame());
+    SendFrame(form, protocol::ConnectFrame());
     form.setStatus(QStringLiteral("connecting the converter..."));
     form.handshakeTimedOut = false;
     form.Timer1->start();
@@ -132,8 +133,7 @@ void DetectSerialParameters(Form1 &form)
             form.AppendLog(form.com->currentText() + QLatin1Char(' '));
             form.AppendLog(form.Bps->itemText(s) + QLatin1Char(' '));
             form.AppendLog(form.Parity->itemText(p));
-            const std::optional<HostSettings> tried = HostSettingsAt(form, s, p);
-            OpenPort(form, form.com->currentIndex(), tried);
+            OpenHostPort(form, form.com->currentIndex(), s, p);
             // The device went away or was taken meanwhile: no later attempt can succeed.
             if (!form.MSComm1->PortOpen()) {
                 form.setStatus(QStringLiteral("detection failed"));
@@ -144,8 +144,8 @@ void DetectSerialParameters(Form1 &form)
             ProcessPendingEvents();
             Handshake(form);
             if (form.connected) {
-                if (tried)
-                    ChooseHostSettings(form, *tried);
+                if (const auto found = HostSettingsAt(form, s, p))
+                    ChooseHostSettings(form, *found);
                 form.ResetProgress();
                 return;
             }

@@ -20,9 +20,12 @@ void Handshake(Form1 &form);
 // Tries every parity of one speed before the next speed until the converter answers.
 void DetectSerialParameters(Form1 &form);
 
-// Opens the host link on the chosen port at the chosen speed and parity (Bps, Parity); a list
-// without a choice leaves the line's settings as they are.
-void OpenChosenPort(Form1 &form);
+// Opens the host link on entry portIndex of the port list, at entry speedIndex of Bps and
+// entry parityIndex of Parity; an index that names no entry leaves the line's settings as
+// they are.
+void OpenHostPort(Form1 &form, int portIndex, int speedIndex, int parityIndex);
+// Opens the host link with the current selections of com, Bps and Parity.
+void OpenSelectedPort(Form1 &form);
 // The port and the host link's speed and parity, as the log names them: "COM2 9600 None".
 QString HostLinkText(const Form1 &form);
 

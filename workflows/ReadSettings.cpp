@@ -5,7 +5,7 @@
 #include "protocol/Frames.h"
 #include "protocol/Report.h"
 #include "protocol/Spaces.h"
-#include "serial/MSComm.h"
+#include "workflows/SendFrame.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
 
@@ -15,7 +15,7 @@ void ReadSettings(Form1 &form)
 {
     form.DisableForWorkflow();
     form.reportLengthAtRead = form.reportBuffer.size();
-    form.MSComm1->Output(protocol::IpconfigFrame());
+    SendFrame(form, protocol::IpconfigFrame());
     form.Timer5->start();
 }
 

@@ -9,6 +9,7 @@
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
 #include "workflows/PortEvents.h"
+#include "workflows/SendFrame.h"
 #include "workflows/TimedProgress.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
@@ -32,7 +33,7 @@ void SendSetting(Form1 &form, const protocol::Setting &setting)
         form.AppendLog(QStringLiteral("\r\n") + caption + QStringLiteral(" not sent: ") + value.value);
         return;
     }
-    form.MSComm1->Output(built.frame);
+    SendFrame(form, built.frame);
     form.settingsSent << caption;
 }
 
@@ -56,7 +57,7 @@ void SendReset(Form1 &form)
 {
     form.setStatus(QStringLiteral("restart"));
     form.AppendLog(QStringLiteral("\r\nRestarting..."));
-    form.MSComm1->Output(protocol::ResetFrame());
+    SendFrame(form, protocol::ResetFrame());
 }
 
 // Writes the twelve frames and RESET; false when the device went away on the way.
@@ -108,7 +109,7 @@ void FinishRestartWait(Form1 &form)
     form.connected = false;
     BeginOpenFailureReporting(form);
     form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
-    OpenChosenPort(form);
+    OpenSelectedPort(form);
     SleepEventThread(settleAfterOpenMs);
     Handshake(form);
     if (form.connected)

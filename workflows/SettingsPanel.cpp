@@ -5,7 +5,6 @@
 #include "app/GeneratedMac.h"
 #include "app/MessageBox.h"
 #include "app/SettingsForm.h"
-#include "protocol/SettingsTable.h"
 
 #include <QLineEdit>
 
@@ -15,7 +14,7 @@ void RestoreFactorySettings(Form1 &form)
     if (MessageBox::Show(QStringLiteral("Restore Setting?"), MessageBox::OkCancel, QStringLiteral("Resotre"))
         == MessageBox::Cancel)
         return;
-    ShowSettings(form, protocol::FactoryValues());
+    LoadFactoryValues(form);
     form.AppendLog(QStringLiteral("\r\nSettings Restored. "));
 }
 

@@ -69,7 +69,7 @@ private slots:
         if (state == QLatin1String("connected"))
             rig.clickConnect();
         else if (state == QLatin1String("open"))
-            OpenChosenPort(*rig.form);
+            OpenSelectedPort(*rig.form);
         QCOMPARE(rig.form->MSComm1->PortOpen(), state != QLatin1String("closed"));
         const QString log = rig.form->logText();
         const QString status = rig.form->status();

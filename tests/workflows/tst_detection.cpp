@@ -143,7 +143,7 @@ private slots:
 
         BeginOpenFailureReporting(*rig.form);
         for (int attempt = 0; attempt < 3; ++attempt)
-            OpenChosenPort(*rig.form);
+            OpenSelectedPort(*rig.form);
 
         QVERIFY(!rig.form->MSComm1->PortOpen());
         const QString added = rig.form->logText().mid(before.size());

@@ -27,7 +27,7 @@ private slots:
         const std::unique_ptr<Form1> window = MakeMainWindow();
         Form1 &form = *window;
         form.Show();
-        OpenChosenPort(form);
+        OpenSelectedPort(form);
         QVERIFY(form.MSComm1->PortOpen());
         form.connected = true;
         form.EnableSettingButtons();

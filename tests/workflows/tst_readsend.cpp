@@ -110,7 +110,7 @@ private slots:
         Form1 &form = *window;
         form.Show();
         // Connected as the receive handler leaves it.
-        OpenChosenPort(form);
+        OpenSelectedPort(form);
         QVERIFY(form.MSComm1->PortOpen());
         form.connected = true;
         form.EnableSettingButtons();
