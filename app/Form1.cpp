@@ -88,13 +88,18 @@ void Form1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
+    EndAtOnce();
+}
+
+void Form1::EndAtOnce()
+{
     // Straight to the port, not through disconnecting: no log line, no control changes.
     if (MSComm1->PortOpen())
         MSComm1->setPortOpen(false);
     Timer1->stop();
     Timer4->stop();
     Timer5->stop();
-    event->accept();
     EndProgram();
 }
 

@@ -134,6 +134,9 @@ public:
     QTimer *Timer5 = nullptr;
     MSComm *MSComm1 = nullptr;
 
+    // Closes the port, stops the timers and ends the program, asking no one.
+    void EndAtOnce();
+
 protected:
     // Unload handler: closes an open port, stops the timers and ends the program at once; while
     // Send writes its frames, only after RESET.

@@ -39,7 +39,6 @@ void ChooseHostSettings(Form1 &form, HostSettings settings)
 
 std::optional<HostSettings> ConverterSerialSettings(const Form1 &form)
 {
-    const protocol::ConverterReport shown = SettingsOfForm(form);
-    return HostSettingsOfTexts(shown.find(protocol::ReportField::BaudRate)->value,
-                               shown.find(protocol::ReportField::Parity)->value);
+    return HostSettingsOfTexts(SettingOfForm(form, protocol::ReportField::BaudRate).value,
+                               SettingOfForm(form, protocol::ReportField::Parity).value);
 }

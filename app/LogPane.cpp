@@ -204,14 +204,15 @@ qsizetype LogPane::PositionAt(QPoint point) const
     const QFontMetrics metrics = fontMetrics();
     // The boundary nearest the point, measured as the row is drawn; never inside a surrogate pair.
     qsizetype column = 0;
+    int before = 0; // the advance up to column
     for (qsizetype next = 1; next <= shown.size(); ++next) {
         if (next < shown.size() && shown.at(next).isLowSurrogate())
             continue;
-        const int before = metrics.horizontalAdvance(shown.left(column));
         const int after = metrics.horizontalAdvance(shown.left(next));
         if (point.x() - Margin < (before + after) / 2)
             break;
         column = next;
+        before = after;
     }
     return log_.lineStart(start.line) + start.column + column;
 }

@@ -120,6 +120,9 @@ std::pair<char32_t, qsizetype> CodePointAt(QStringView text, qsizetype i)
 
 int LogText::CellWidth(char32_t codePoint)
 {
+    // No mark and no wide character comes before the combining marks: most of a log is here.
+    if (codePoint < 0x300)
+        return 1;
     const QChar::Category category = QChar::category(codePoint);
     if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing || codePoint == 0x200B)
         return 0;
@@ -153,7 +156,7 @@ qsizetype LogText::RowEnd(QStringView line, qsizetype from) const
     const qsizetype full = FullRowEnd(line, from);
     if (line.size() <= full)
         return line.size();
-    if (line.size() > WordWrapLimit || line.at(full) == QLatin1Char(' '))
+    if (line.at(full) == QLatin1Char(' '))
         return full;
     for (qsizetype end = full; end > from + 1; --end) {
         if (line.at(end - 1) == QLatin1Char(' '))

@@ -1,33 +1,19 @@
 #include "app/PortListWatch.h"
 
 #include "app/Form1.h"
+#include "app/PortDiscovery.h"
 #include "serial/DeviceFolderWatch.h"
+#include "serial/HostLink.h"
 #include "serial/PortMap.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QTextDocument>
 #include <QTimer>
 
 namespace {
 
 // udev makes a node, then its links, group and mode: one look after the burst.
 constexpr int settleMs = 150;
-
-QList<int> PresentPorts()
-{
-    QList<int> present;
-    for (int n = FirstPortNumber; n <= LastPortNumber; ++n) {
-        if (PortExists(n))
-            present << n;
-    }
-    return present;
-}
-
-int PortNumberOf(const QString &entry)
-{
-    return entry.mid(3).toInt();
-}
 
 } // namespace
 
@@ -72,7 +58,7 @@ void PortListWatch::Update()
     const QString selected = list->currentText();
 
     for (int index = list->count() - 1; index >= 0; --index) {
-        const int n = PortNumberOf(list->itemText(index));
+        const int n = PortNumberOfEntry(list->itemText(index));
         if (present.contains(n))
             continue;
         list->removeItem(index);
@@ -80,12 +66,11 @@ void PortListWatch::Update()
     }
     for (const int n : present) {
         int index = 0;
-        while (index < list->count() && PortNumberOf(list->itemText(index)) < n)
+        while (index < list->count() && PortNumberOfEntry(list->itemText(index)) < n)
             ++index;
-        if (index < list->count() && PortNumberOf(list->itemText(index)) == n)
+        if (index < list->count() && PortNumberOfEntry(list->itemText(index)) == n)
             continue;
-        list->insertItem(index, PortEntryText(n));
-        list->setItemData(index, Qt::convertFromPlainText(PortDescription(n)), Qt::ToolTipRole);
+        InsertPortEntry(list, index, n);
         form_.AppendLog(QStringLiteral("\r\n") + PortEntryText(n) + QStringLiteral(" appeared."));
     }
 

@@ -35,8 +35,3 @@ void setExitStatus(int status)
 {
     exitStatus = status;
 }
-
-int ExitStatus()
-{
-    return exitStatus;
-}

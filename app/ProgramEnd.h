@@ -9,4 +9,3 @@ void EndProgram();
 void setEndProgramHandler(std::function<void()> handler);
 // The status the program ends with (0 unless set; a signal sets its own).
 void setExitStatus(int status);
-int ExitStatus();

@@ -14,9 +14,6 @@
 
 namespace {
 
-// A settings file is well under 1 KiB; anything this large is something else.
-constexpr qint64 LargestSettingsFile = qint64{1024} * 1024;
-
 struct FileText {
     QByteArray bytes;
     QString problem;
@@ -34,8 +31,8 @@ FileText ReadSettingsText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("it cannot be read: %1").arg(file.errorString())};
-    const QByteArray bytes = file.read(LargestSettingsFile + 1);
-    if (bytes.size() > LargestSettingsFile)
+    const QByteArray bytes = file.read(protocol::settingsFileAtMost + 1);
+    if (bytes.size() > protocol::settingsFileAtMost)
         return {{}, QStringLiteral("it is larger than 1 MiB, far more than a settings file")};
     return {bytes, QString()};
 }

@@ -77,8 +77,13 @@ protocol::ConverterReport SettingsOfForm(const Form1 &form)
 {
     protocol::ConverterReport settings;
     for (const protocol::Setting &setting : protocol::WritableSettings())
-        settings.apply(ValueOf(setting.field, ControlOf(form, setting.field)));
+        settings.apply(SettingOfForm(form, setting.field));
     return settings;
+}
+
+protocol::FieldUpdate SettingOfForm(const Form1 &form, protocol::ReportField field)
+{
+    return ValueOf(field, ControlOf(form, field));
 }
 
 // The controls change, not the Form1 object that holds pointers to them; const would hide that.

@@ -9,6 +9,8 @@ class Form1;
 // The settings fields and the settings table's values, both ways: each field's value as a
 // report gives it (text, list entry text, or a tick), and values put into their fields.
 protocol::ConverterReport SettingsOfForm(const Form1 &form);
+// One setting's value as its field shows it now.
+protocol::FieldUpdate SettingOfForm(const Form1 &form, protocol::ReportField field);
 // In the given order. A list value that matches none of its entries leaves the selection as
 // it was; the read-only fields have no control. The host link's lists, the port list, the
 // status and the connection state are not touched.

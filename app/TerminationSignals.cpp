@@ -3,12 +3,10 @@
 #include "app/Form1.h"
 #include "app/MessageBox.h"
 #include "app/ProgramEnd.h"
-#include "serial/MSComm.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <array>
 #include <cerrno>
@@ -42,13 +40,8 @@ void EndSendAtOnce(Form1 &form, int signalNumber)
                                         "No RESET went out: the converter has not restarted with them.\n")
                              .arg(form.com->currentText(), sent);
     std::fputs(text.toLocal8Bit().constData(), stderr);
-    if (form.MSComm1->PortOpen())
-        form.MSComm1->setPortOpen(false);
-    form.Timer1->stop();
-    form.Timer4->stop();
-    form.Timer5->stop();
     setExitStatus(128 + signalNumber);
-    EndProgram();
+    form.EndAtOnce();
 }
 
 void Act(int signalNumber)

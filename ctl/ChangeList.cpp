@@ -13,9 +13,7 @@ QStringList ChangeLines(const protocol::ConverterReport &current, const protocol
         const protocol::FieldUpdate *after = planned.find(key.field);
         if (after == nullptr)
             continue;
-        const protocol::FrameOrRefusal oldFrame = before ? FrameOf(key, *before) : protocol::FrameOrRefusal{};
-        const bool same = before != nullptr && !oldFrame.refused() && oldFrame.frame == FrameOf(key, *after).frame;
-        if (same)
+        if (SameFrame(key, before, *after))
             continue;
         const QString oldText = before ? Printable(PlainTextOf(key, *before)) : QStringLiteral("nothing");
         lines << QStringLiteral("%1: %2 -> %3").arg(QLatin1String(key.name), oldText, Printable(PlainTextOf(key, *after)));

@@ -80,8 +80,6 @@ bool Parser::option(const QString &argument)
         if (options.ports.contains(port))
             return fail(QStringLiteral("--port %1 is given twice").arg(port));
         options.ports << port;
-        if (options.port.isEmpty())
-            options.port = port;
         return true;
     }
     if (name == QLatin1String("--speed") || name == QLatin1String("--parity")) {
@@ -226,7 +224,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         else
             parser.positional(argument);
     }
-    if (parser.error.isEmpty() && *command != Command::Ports && parser.options.port.isEmpty())
+    if (parser.error.isEmpty() && *command != Command::Ports && parser.options.ports.isEmpty())
         parser.fail(QStringLiteral("--port is needed"));
     if (parser.error.isEmpty() && *command == Command::Provision && parser.options.journal.isEmpty())
         parser.fail(QStringLiteral("--journal is needed"));

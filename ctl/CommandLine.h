@@ -10,8 +10,9 @@ enum class Command { Ports, Detect, Read, Write, Provision, Help, Version };
 // What the command line asks for.
 struct CtlOptions {
     Command command = Command::Help;
-    QString port;           // the first --port
-    QStringList ports;      // provision: every --port, in order
+    // The --port of detect, read and write.
+    QString port() const { return ports.value(0); }
+    QStringList ports;      // every --port, in order (only provision takes more than one)
     HostSettings start;     // --speed, --parity
     bool detect = true;     // not --no-detect
     bool force = false;     // --force: go on although another program has the port open;

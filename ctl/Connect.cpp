@@ -1,8 +1,8 @@
 #include "ctl/Connect.h"
 
 #include "ctl/ConverterStateText.h"
-#include "ctl/ConverterWrite.h"
 #include "ctl/ExitStatus.h"
+#include "ctl/Interruption.h"
 #include "ctl/Progress.h"
 #include "ctl/ReportChecks.h"
 #include "protocol/Report.h"

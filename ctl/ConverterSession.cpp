@@ -59,7 +59,7 @@ bool ConverterSession::interruptRequested() const
 
 Outcome ConverterSession::interrupted()
 {
-    error_ = QStringLiteral("Interrupted.");
+    error_ = InterruptedText();
     return Outcome::Interrupted;
 }
 
@@ -79,7 +79,7 @@ bool ConverterSession::waitForBytes(QByteArray &into, qint64 timeoutMs)
     return link_.waitForBytes(into, int(qBound(qint64(0), timeoutMs, qint64(interruptCheckMs))));
 }
 
-Outcome ConverterSession::openAt(HostSettings settings)
+Outcome ConverterSession::open(HostSettings settings)
 {
     settings_ = settings;
     if (!link_.open(LineOf(settings))) {
@@ -89,11 +89,6 @@ Outcome ConverterSession::openAt(HostSettings settings)
     if (!pause(settleAfterOpenMs))
         return interrupted();
     return Outcome::Done;
-}
-
-Outcome ConverterSession::open(HostSettings settings)
-{
-    return openAt(settings);
 }
 
 Outcome ConverterSession::lost()
@@ -165,7 +160,7 @@ Outcome ConverterSession::probe(int timeoutMs)
 
 Outcome ConverterSession::connect(HostSettings start, bool detect)
 {
-    if (const Outcome opened = openAt(start); opened != Outcome::Done)
+    if (const Outcome opened = open(start); opened != Outcome::Done)
         return opened;
     if (const Outcome shared = refuseSharedPort(); shared != Outcome::Done)
         return shared;
@@ -191,7 +186,7 @@ Outcome ConverterSession::connect(HostSettings start, bool detect)
         for (const int p : parities) {
             const HostSettings tried{s, p};
             progress_.step(++attempt, attempts, QStringLiteral("Try: ") + describe(tried));
-            if (const Outcome opened = openAt(tried); opened != Outcome::Done) {
+            if (const Outcome opened = open(tried); opened != Outcome::Done) {
                 progress_.finish();
                 return opened;
             }
@@ -222,6 +217,7 @@ Outcome ConverterSession::readReport(QString &report)
     QByteArray bytes;
     const QDeadlineTimer atMost(reportAtMostMs);
     QDeadlineTimer quiet(reportQuietMs);
+    bool complete = false;
     while (!quiet.hasExpired() && !atMost.hasExpired()) {
         if (interruptRequested())
             return interrupted();
@@ -229,9 +225,13 @@ Outcome ConverterSession::readReport(QString &report)
         const qint64 wait = qMin(quiet.remainingTime(), atMost.remainingTime());
         if (!waitForBytes(bytes, wait))
             return lost();
-        // Once every field is in, a short quiet tells that nothing more follows.
-        if (bytes.size() > before)
-            quiet.setRemainingTime(CarriesEveryField(bytes) ? reportCompleteQuietMs : reportQuietMs);
+        // Once every field is in, a short quiet tells that nothing more follows. A field line
+        // is only complete at its LF: the report is parsed again only when one came.
+        if (bytes.size() > before) {
+            if (bytes.indexOf('\n', before) >= 0)
+                complete = CarriesEveryField(bytes);
+            quiet.setRemainingTime(complete ? reportCompleteQuietMs : reportQuietMs);
+        }
         if (bytes.size() > reportAtMostBytes) {
             error_ = QStringLiteral("The converter sent more than a report: over %1 KiB without a pause. "
                                     "Is it the converter on this line?")
@@ -282,7 +282,7 @@ Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
         if (!pause(pauseAfterFrameMs))
             return interrupted();
         // A device that cannot be opened again has gone away during the operation.
-        if (const Outcome opened = openAt(next); opened != Outcome::Done)
+        if (const Outcome opened = open(next); opened != Outcome::Done)
             return opened == Outcome::Interrupted ? opened : Outcome::Lost;
     }
     link_.discardInput();

@@ -63,7 +63,6 @@ public:
 
 private:
     enum class Handshake { Answered, Silent, Lost };
-    Outcome openAt(HostSettings settings);
     Handshake handshake(int timeoutMs);
     // A handshake that counts only when a second CONNECT at the same settings is answered too.
     Handshake confirmedHandshake();

@@ -6,8 +6,6 @@
 #include "ctl/Progress.h"
 #include "ctl/SettingKeys.h"
 
-#include <csignal>
-
 namespace {
 
 SendResult Stop(SendResult result, int status, const QString &reason, Progress &progress)
@@ -21,17 +19,6 @@ SendResult Stop(SendResult result, int status, const QString &reason, Progress &
 }
 
 } // namespace
-
-QString InterruptedText()
-{
-    switch (LastInterruptSignal()) {
-    case SIGINT: return QStringLiteral("Interrupted by SIGINT.");
-    case SIGTERM: return QStringLiteral("Interrupted by SIGTERM.");
-    case SIGHUP: return QStringLiteral("Interrupted by SIGHUP.");
-    default: break;
-    }
-    return QStringLiteral("Interrupted.");
-}
 
 SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const SendOptions &options, Progress &progress)
 {
@@ -68,7 +55,6 @@ SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const Send
     if (const Outcome read = session.readReport(text); read != Outcome::Done)
         return failed(read);
     result.after = protocol::ReadReport(text);
-    result.afterRead = true;
     const QStringList differences = Differences(plan.settings, result.after);
     if (!differences.isEmpty()) {
         for (const QString &difference : differences)

@@ -23,7 +23,6 @@ struct SendResult {
     QStringList sentKeys;             // the keys whose frames went out, in order
     bool resetSent = false;
     protocol::ConverterReport after;  // the read-back, when one was made
-    bool afterRead = false;
     QString reason;                   // why it did not end with status 0
 };
 
@@ -31,5 +30,3 @@ struct SendResult {
 // not end Done, its last line states the converter's state.
 SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const SendOptions &options, Progress &progress);
 
-// "Interrupted by SIGINT." for the signal that stopped the command.
-QString InterruptedText();

@@ -24,8 +24,8 @@ InputFile ReadInputFile(const QString &name, const QString &source)
             input.problem = QStringLiteral("%1: cannot be read: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
         else if (n == 0)
             break;
-        else if (input.bytes.size() > InputFileAtMost)
-            input.problem = QStringLiteral("%1: more than %2 KiB, far more than a settings file holds").arg(source).arg(InputFileAtMost / 1024);
+        else if (input.bytes.size() > protocol::settingsFileAtMost)
+            input.problem = QStringLiteral("%1: more than %2 KiB, far more than a settings file holds").arg(source).arg(protocol::settingsFileAtMost / 1024);
     }
     if (!standardInput)
         ::close(fd);

@@ -42,3 +42,14 @@ int LastInterruptSignal()
 {
     return lastSignal.load();
 }
+
+QString InterruptedText()
+{
+    switch (LastInterruptSignal()) {
+    case SIGINT: return QStringLiteral("Interrupted by SIGINT.");
+    case SIGTERM: return QStringLiteral("Interrupted by SIGTERM.");
+    case SIGHUP: return QStringLiteral("Interrupted by SIGHUP.");
+    default: break;
+    }
+    return QStringLiteral("Interrupted.");
+}

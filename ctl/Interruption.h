@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // SIGINT, SIGTERM and SIGHUP are counted rather than obeyed: each step of the command line
 // looks at the count and decides whether it may stop there (a converter must never be left
 // half-written without the operator being told). SIGPIPE is ignored, so that a write to a
@@ -10,3 +12,5 @@ void InstallInterruptHandlers();
 int InterruptCount();
 // The last signal received (SIGINT, ...), 0 when none.
 int LastInterruptSignal();
+// "Interrupted by SIGINT." for the signal that stopped the command.
+QString InterruptedText();

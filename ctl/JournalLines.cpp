@@ -1,5 +1,7 @@
 #include "ctl/JournalLines.h"
 
+#include "protocol/SettingValues.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -7,13 +9,9 @@
 
 namespace {
 
-// Keys stay in the order written; QJsonObject would sort them.
-QByteArray JsonText(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
+using protocol::JsonText;
 
+// Keys stay in the order written; QJsonObject would sort them.
 QByteArray Member(const char *key, const QByteArray &valueText)
 {
     return JsonText(QString::fromLatin1(key)) + ": " + valueText;
@@ -38,7 +36,7 @@ QByteArray Head(const char *event, int unit, const QString &port)
            + ", " + Member("port", JsonText(port));
 }
 
-std::optional<JournalEntry> EntryOf(const QByteArray &line, int number)
+std::optional<JournalEntry> EntryOf(const QByteArray &line)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
@@ -51,7 +49,7 @@ std::optional<JournalEntry> EntryOf(const QByteArray &line, int number)
         return std::nullopt;
     if (!unit.isDouble() || unit.toDouble() < 1 || unit.toDouble() > 1e9 || unit.toDouble() != double(unit.toInt()))
         return std::nullopt;
-    return JournalEntry{number, event, unit.toInt(), object.value(QLatin1String("port")).toString(), object};
+    return JournalEntry{event, unit.toInt(), object.value(QLatin1String("port")).toString(), object};
 }
 
 } // namespace
@@ -65,12 +63,11 @@ JournalContents ReadJournal(const QByteArray &text)
         const QByteArray line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
-        const int number = int(i + 1);
-        if (const std::optional<JournalEntry> entry = EntryOf(line, number)) {
+        if (const std::optional<JournalEntry> entry = EntryOf(line)) {
             journal.entries << *entry;
             journal.highestUnit = qMax(journal.highestUnit, entry->unit);
         } else {
-            journal.unreadableLines << number;
+            journal.unreadableLines << int(i + 1);
         }
     }
     return journal;

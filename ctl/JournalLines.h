@@ -15,7 +15,6 @@
 // provision's journal: JSON Lines, one event a line. "reserved" is written before a unit's
 // first setting frame, then "done" or "failed" for it.
 struct JournalEntry {
-    int line = 0; // from 1
     QString event; // "reserved", "done" or "failed"
     int unit = 0;
     QString port;

@@ -28,9 +28,7 @@ int RunPorts(Progress &progress)
 {
     QByteArray lines;
     bool noPermission = false;
-    for (int n = FirstPortNumber; n <= LastPortNumber; ++n) {
-        if (!PortExists(n))
-            continue;
+    for (const int n : PresentPorts()) {
         const QString path = DevicePathForPort(n);
         const QString note = AccessNote(path);
         noPermission = noPermission || note == QLatin1String("no permission");

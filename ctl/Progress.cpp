@@ -1,5 +1,7 @@
 #include "ctl/Progress.h"
 
+#include "ctl/ExitStatus.h"
+
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -53,4 +55,12 @@ void Progress::write(const QString &text)
     const std::lock_guard<std::mutex> guard(writing);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
+}
+
+int RefuseBeforeSending(Progress &progress, const QStringList &problems)
+{
+    for (const QString &problem : problems)
+        progress.message(problem);
+    progress.message(QStringLiteral("Nothing was sent."));
+    return ExitRefused;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Progress and messages on standard error. On a terminal, a long wait shows one line with a
 // bar that is redrawn in place; elsewhere (a log, a pipe) each step is a plain line.
@@ -27,3 +28,7 @@ private:
     QString prefix_;
     bool barShown_ = false;
 };
+
+// A command refused before anything went out: each problem, then "Nothing was sent.".
+// Returns the refused exit status.
+int RefuseBeforeSending(Progress &progress, const QStringList &problems);

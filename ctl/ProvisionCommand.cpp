@@ -41,22 +41,15 @@ void ReportJournal(const Journal &journal, const JournalContents &contents, Prog
 int RunProvision(const CtlOptions &options, Progress &progress)
 {
     const ProvisionSetup setup = SetUpProvision(options, QDateTime::currentDateTime());
-    if (!setup.problems.isEmpty()) {
-        for (const QString &problem : setup.problems)
-            progress.message(problem);
-        progress.message(QStringLiteral("Nothing was sent."));
-        return ExitRefused;
-    }
+    if (!setup.problems.isEmpty())
+        return RefuseBeforeSending(progress, setup.problems);
     for (const QString &note : setup.notes)
         progress.message(note);
 
     Journal journal(options.journal);
     JournalContents contents;
-    if (!journal.open() || !journal.read(contents)) {
-        progress.message(journal.errorText());
-        progress.message(QStringLiteral("Nothing was sent."));
-        return ExitRefused;
-    }
+    if (!journal.open() || !journal.read(contents))
+        return RefuseBeforeSending(progress, {journal.errorText()});
     ReportJournal(journal, contents, progress);
 
     ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count);

@@ -8,7 +8,7 @@
 
 int RunRead(const CtlOptions &options, Progress &progress)
 {
-    SerialLink link(*ParsePortName(options.port));
+    SerialLink link(*ParsePortName(options.port()));
     ConverterSession session(link, progress);
     if (const std::optional<int> failed = ConnectOrFail(session, options, progress))
         return *failed;

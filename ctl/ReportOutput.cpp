@@ -6,31 +6,6 @@
 
 #include "protocol/SettingsFile.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
-namespace {
-
-// One JSON value as text. QJsonObject would sort the keys; the window's order reads better.
-QByteArray JsonText(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
-// One line of the journal.
-QByteArray Members(const protocol::ConverterReport &report, const char *indent, const char *separator)
-{
-    QByteArrayList members;
-    for (const SettingKey &key : SettingKeys()) {
-        if (const protocol::FieldUpdate *value = report.find(key.field))
-            members << indent + JsonText(QString::fromLatin1(key.name)) + ": "
-                           + JsonEscaped(QString::fromUtf8(JsonText(JsonOf(key, *value)))).toUtf8();
-    }
-    return members.join(separator);
-}
-
-} // namespace
 
 QByteArray ReportJson(const protocol::ConverterReport &report)
 {
@@ -44,7 +19,8 @@ QByteArray ReportJson(const protocol::ConverterReport &report)
 
 QByteArray ReportJsonLine(const protocol::ConverterReport &report)
 {
-    return "{" + Members(report, "", ", ") + "}";
+    // The keys are plain ASCII: escaping the whole line changes only the values.
+    return JsonEscaped(QString::fromUtf8(protocol::SettingsFileLine(report))).toUtf8();
 }
 
 QByteArray ReportLines(const protocol::ConverterReport &report)

@@ -34,3 +34,11 @@ protocol::FrameOrRefusal FrameOf(const SettingKey &key, const protocol::FieldUpd
     entry.value = TextOfCode(*list, *code);
     return protocol::SettingFrame(key, entry);
 }
+
+bool SameFrame(const SettingKey &key, const protocol::FieldUpdate *value, const protocol::FieldUpdate &other)
+{
+    if (value == nullptr)
+        return false;
+    const protocol::FrameOrRefusal built = FrameOf(key, *value);
+    return !built.refused() && built.frame == FrameOf(key, other).frame;
+}

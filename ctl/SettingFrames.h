@@ -8,3 +8,7 @@
 // checks. A list entry is matched in any case, as typed on a command line, and one outside its
 // list is refused with the entries it could be.
 protocol::FrameOrRefusal FrameOf(const SettingKey &key, const protocol::FieldUpdate &value);
+
+// Whether `value` is there and writes the same frame as `other`: the converter holds them as
+// one setting ("TCP" and "tcp"). A value no frame can hold is never the same.
+bool SameFrame(const SettingKey &key, const protocol::FieldUpdate *value, const protocol::FieldUpdate &other);

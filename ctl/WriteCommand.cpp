@@ -25,23 +25,15 @@ SettingsInput InputOf(const CtlOptions &options)
     return input;
 }
 
-int Refuse(Progress &progress, const QStringList &problems)
-{
-    for (const QString &problem : problems)
-        progress.message(problem);
-    progress.message(QStringLiteral("Nothing was sent."));
-    return ExitRefused;
-}
-
 } // namespace
 
 int RunWrite(const CtlOptions &options, Progress &progress)
 {
     const SettingsInput input = InputOf(options);
     if (!input.problems.isEmpty())
-        return Refuse(progress, input.problems);
+        return RefuseBeforeSending(progress, input.problems);
 
-    SerialLink link(*ParsePortName(options.port));
+    SerialLink link(*ParsePortName(options.port()));
     ConverterSession session(link, progress);
     if (const std::optional<int> failed = ConnectOrFail(session, options, progress))
         return *failed;
@@ -51,7 +43,7 @@ int RunWrite(const CtlOptions &options, Progress &progress)
 
     const WritePlan plan = PlanWrite(current, input);
     if (!plan.problems.isEmpty())
-        return Refuse(progress, plan.problems);
+        return RefuseBeforeSending(progress, plan.problems);
 
     const QStringList changes = ChangeLines(current, plan.settings);
     for (const QString &change : changes)

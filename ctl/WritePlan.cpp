@@ -25,8 +25,7 @@ QString Quoted(const QJsonValue &value)
 {
     if (value.isString())
         return QLatin1Char('"') + Echoed(value.toString()) + QLatin1Char('"');
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return Echoed(QString::fromUtf8(array.mid(1, array.size() - 2)));
+    return Echoed(QString::fromUtf8(protocol::JsonText(value)));
 }
 
 QString Shown(const SettingKey &key, const FieldUpdate *value)
@@ -158,9 +157,7 @@ QStringList Differences(const ConverterReport &sent, const ConverterReport &repo
         const FieldUpdate *after = reported.find(key.field);
         if (before == nullptr)
             continue;
-        const bool same = after != nullptr && !FrameOf(key, *after).refused()
-                          && FrameOf(key, *after).frame == FrameOf(key, *before).frame;
-        if (!same)
+        if (!SameFrame(key, after, *before))
             differences << QStringLiteral("%1: sent %2, the converter reports %3")
                                .arg(QLatin1String(key.name), Shown(key, before), Shown(key, after));
     }

@@ -3,6 +3,9 @@
 #include "protocol/ListEntries.h"
 #include "protocol/Spaces.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <cmath>
 
 namespace protocol {
@@ -136,6 +139,12 @@ QString PlainTextOf(const Setting &key, const FieldUpdate &value)
     if (key.kind == ValueKind::Flag)
         return value.checked ? QStringLiteral("true") : QStringLiteral("false");
     return value.value;
+}
+
+QByteArray JsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 
 } // namespace protocol

@@ -3,6 +3,7 @@
 #include "protocol/Report.h"
 #include "protocol/SettingsTable.h"
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 
@@ -26,6 +27,9 @@ ValueOrProblem ValueFromText(const Setting &key, const QString &text);
 
 // The value as a settings file holds it, and the plain text of a "key: value" line.
 QJsonValue JsonOf(const Setting &key, const FieldUpdate &value);
+// One JSON value as compact text. (QJsonObject would sort an object's keys; the settings
+// table's order reads better, so objects are written member by member.)
+QByteArray JsonText(const QJsonValue &value);
 QString PlainTextOf(const Setting &key, const FieldUpdate &value);
 
 } // namespace protocol

@@ -3,7 +3,6 @@
 #include "protocol/SettingValues.h"
 #include "protocol/SettingsTable.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -14,11 +13,15 @@ namespace {
 // Keys from a file are quoted in problems as JSON writes them, cut to a readable length.
 constexpr qsizetype LongestQuotedKey = 40;
 
-// One JSON value as text. QJsonObject would sort the keys; the table's order reads better.
-QByteArray JsonText(const QJsonValue &value)
+// "key": value, for each field the report holds, in the table's order.
+QByteArrayList Members(const ConverterReport &report)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    QByteArrayList members;
+    for (const Setting &key : Settings()) {
+        if (const FieldUpdate *value = report.find(key.field))
+            members << JsonText(QString::fromLatin1(key.name)) + ": " + JsonText(JsonOf(key, *value));
+    }
+    return members;
 }
 
 QString QuotedKey(const QString &key)
@@ -31,18 +34,13 @@ QString QuotedKey(const QString &key)
 
 QByteArray SettingsFileText(const ConverterReport &report)
 {
-    QByteArray json = "{";
-    const char *separator = "\n";
-    for (const Setting &key : Settings()) {
-        const FieldUpdate *value = report.find(key.field);
-        if (value == nullptr)
-            continue;
-        json += separator;
-        json += "  " + JsonText(QString::fromLatin1(key.name)) + ": " + JsonText(JsonOf(key, *value));
-        separator = ",\n";
-    }
-    json += "\n}\n";
-    return json;
+    const QByteArrayList members = Members(report);
+    return "{" + (members.isEmpty() ? QByteArray() : "\n  " + members.join(",\n  ")) + "\n}\n";
+}
+
+QByteArray SettingsFileLine(const ConverterReport &report)
+{
+    return "{" + Members(report).join(", ") + "}";
 }
 
 SettingsFileContent ReadSettingsFile(const QByteArray &text)

@@ -11,9 +11,15 @@
 // with the JSON types of SettingValues.h.
 namespace protocol {
 
+// A settings file is under 1 KiB; anything larger than this is something else, and neither
+// program reads beyond it.
+inline constexpr qsizetype settingsFileAtMost = qsizetype{1024} * 1024;
+
 // The fields the report holds, writable keys first as Send writes them, then the read-only
 // ones; a field it lacks is left out. One object, then a line break.
 QByteArray SettingsFileText(const ConverterReport &report);
+// The same object on one line, without a line break: {"converter_ip": "…", "gateway": …}.
+QByteArray SettingsFileLine(const ConverterReport &report);
 
 struct SettingsFileContent {
     QList<FieldUpdate> values; // the writable keys' values, in the file's order

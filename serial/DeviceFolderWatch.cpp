@@ -42,8 +42,3 @@ void DeviceFolderWatch::ReadEvents()
         emit changed();
 }
 
-QString PortDeviceFolder()
-{
-    const QString folder = qEnvironmentVariable("VX3915_DEVICE_DIR");
-    return folder.isEmpty() ? QStringLiteral("/dev") : folder;
-}

@@ -15,7 +15,6 @@ public:
     DeviceFolderWatch &operator=(const DeviceFolderWatch &) = delete;
 
     // False when the system refused the watch (no inotify, no such folder).
-    bool isWatching() const { return descriptor_ >= 0; }
 
 signals:
     // Something in the folder changed; several changes may come as one.
@@ -27,5 +26,3 @@ private:
     int descriptor_ = -1;
 };
 
-// The folder that holds the ports' devices: $VX3915_DEVICE_DIR when set, else /dev.
-QString PortDeviceFolder();

@@ -46,6 +46,9 @@ QString ExistingLockFile(const QString &resolvedPath)
     return {};
 }
 
+namespace {
+
+// Parses a lock file's text.
 LockHolder LockHolderOfText(const QByteArray &text)
 {
     const QList<QByteArray> lines = text.split('\n');
@@ -55,6 +58,8 @@ LockHolder LockHolderOfText(const QByteArray &text)
         return {false, 0, {}, {}, QStringLiteral("the lock file names no process")};
     return {true, pid, QString::fromUtf8(lines.value(1).trimmed()), QString::fromUtf8(lines.value(2).trimmed()), {}};
 }
+
+} // namespace
 
 LockHolder ReadLockHolder(const QString &lockPath)
 {
@@ -69,6 +74,9 @@ LockHolder ReadLockHolder(const QString &lockPath)
     return {false, 0, {}, {}, QStringLiteral("the lock file cannot be read")};
 }
 
+namespace {
+
+// The file name of the program that runs as process pid; empty when it cannot be told.
 QString ProgramNameOfProcess(qint64 pid)
 {
     if (pid <= 0)
@@ -79,6 +87,8 @@ QString ProgramNameOfProcess(qint64 pid)
         target.chop(10);
     return QFileInfo(target).fileName();
 }
+
+} // namespace
 
 bool LockIsStale(const LockHolder &holder)
 {

@@ -22,15 +22,10 @@ struct LockHolder {
 };
 
 LockHolder ReadLockHolder(const QString &lockPath);
-// Parses a lock file's text. Pure.
-LockHolder LockHolderOfText(const QByteArray &text);
 
 // A lock whose holder has ended, or whose PID now belongs to a program of another name: the
 // next open takes it over (Qt decides the same way). An unknown holder is never stale.
 bool LockIsStale(const LockHolder &holder);
-
-// The file name of the program that runs as process pid; empty when it cannot be told.
-QString ProgramNameOfProcess(qint64 pid);
 
 // "minicom, process 1234", "process 1234" or "an unknown process (the lock file is not a
 // regular file)", with the name escaped.

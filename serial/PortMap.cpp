@@ -12,6 +12,12 @@
 
 namespace {
 
+// Where the tests and the demo put their ports; empty for the system's own.
+QString DeviceDirVariable()
+{
+    return qEnvironmentVariable("VX3915_DEVICE_DIR");
+}
+
 struct TableRange {
     int firstPort;
     int lastPort;
@@ -40,9 +46,15 @@ QString DevicePathForPort(int n, const QString &deviceDir)
     return {};
 }
 
+QString PortDeviceFolder()
+{
+    const QString folder = DeviceDirVariable();
+    return folder.isEmpty() ? QStringLiteral("/dev") : folder;
+}
+
 QString DevicePathForPort(int n)
 {
-    return DevicePathForPort(n, qEnvironmentVariable("VX3915_DEVICE_DIR"));
+    return DevicePathForPort(n, DeviceDirVariable());
 }
 
 namespace {
@@ -53,7 +65,7 @@ constexpr qsizetype SysfsNameAtMost = 4096;
 
 bool IsDeviceDirSet()
 {
-    return !qEnvironmentVariableIsEmpty("VX3915_DEVICE_DIR");
+    return !DeviceDirVariable().isEmpty();
 }
 
 // The adapter's name as its USB device tells it: the "product" of the USB device above the
@@ -87,6 +99,16 @@ bool BuiltInPortPresent(const QString &sysfsTtyDir)
     bool ok = false;
     const int uartType = type.bytes.trimmed().toInt(&ok);
     return !ok || uartType != 0;
+}
+
+QList<int> PresentPorts()
+{
+    QList<int> present;
+    for (int n = FirstPortNumber; n <= LastPortNumber; ++n) {
+        if (PortExists(n))
+            present << n;
+    }
+    return present;
 }
 
 bool PortExists(int n)

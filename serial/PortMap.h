@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Port numbers 1 to 16 ("COM" n in the window) and the Linux devices behind them.
@@ -8,6 +9,9 @@
 
 constexpr int FirstPortNumber = 1;
 constexpr int LastPortNumber = 16;
+
+// The folder that holds the ports' devices: $VX3915_DEVICE_DIR when set, else /dev.
+QString PortDeviceFolder();
 
 // The device path of port n (links not followed); empty outside 1 to 16.
 QString DevicePathForPort(int n);
@@ -19,6 +23,8 @@ QString DevicePathForPort(int n, const QString &deviceDir);
 // records a UART behind it. A device the user may not open is there: Connect says why.
 // False for n <= 0 or n > 16 without touching anything.
 bool PortExists(int n);
+// The numbers of the ports that exist, in order.
+QList<int> PresentPorts();
 // For a built-in port: whether the kernel records a UART in the tty's sysfs folder ("type"
 // not 0). True when there is no record to read.
 bool BuiltInPortPresent(const QString &sysfsTtyDir);

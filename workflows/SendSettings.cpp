@@ -24,8 +24,7 @@ namespace {
 // left out, so that it never reads as if everything went out.
 void SendSetting(Form1 &form, const protocol::Setting &setting)
 {
-    const protocol::ConverterReport shown = SettingsOfForm(form);
-    const protocol::FieldUpdate &value = *shown.find(setting.field);
+    const protocol::FieldUpdate value = SettingOfForm(form, setting.field);
     const protocol::FrameOrRefusal built = protocol::SettingFrame(setting, value);
     const QString caption = CaptionOf(form, setting.field);
     if (built.refused()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LockFile.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,8 +37,7 @@ public:
     // Where Qt puts the lock of a device: "/dev/pts/3" is locked by /var/lock/LCK..pts_3.
     static QByteArray LockPathOf(const QString &devicePath)
     {
-        QString name = devicePath.mid(devicePath.startsWith(QLatin1String("/dev/")) ? 5 : 0);
-        return ("/var/lock/LCK.." + name.replace(QLatin1Char('/'), QLatin1Char('_'))).toLocal8Bit();
+        return (QStringLiteral("/var/lock/") + LockFileNameFor(devicePath)).toLocal8Bit();
     }
 
 private:
