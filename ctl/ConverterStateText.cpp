@@ -16,6 +16,8 @@ QString ConverterStateText(WriteStage stage, const QStringList &sentKeys, int se
         return QStringLiteral("The converter was restarted with all new settings, not verified.");
     case WriteStage::Verifying:
         return QStringLiteral("All settings and RESET were sent; the verification did not finish.");
+    case WriteStage::Differs:
+        return QStringLiteral("The converter was restarted and reports other settings than were sent.");
     }
     return {};
 }

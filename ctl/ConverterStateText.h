@@ -9,6 +9,7 @@ enum class WriteStage {
     Frames,       // some setting frames went out; RESET did not
     AfterReset,   // every frame and RESET went out; the restart was not awaited
     Verifying,    // every frame and RESET went out; the restart wait or the read-back was under way
+    Differs,      // every frame and RESET went out; the read-back shows other values
 };
 
 // The converter's state when a write stops at `stage`, for the last line on standard error.

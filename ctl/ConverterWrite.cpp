@@ -59,9 +59,10 @@ SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const Send
     if (!differences.isEmpty()) {
         for (const QString &difference : differences)
             progress.message(QStringLiteral("Differs: ") + difference);
-        result.status = ExitDifferences;
+        result.stage = WriteStage::Differs;
+        result = Stop(result, ExitDifferences, QString(), progress);
+        // Said by the Differs lines above; the journal keeps it in a word.
         result.reason = QStringLiteral("the converter reports other values than were sent");
-        progress.message(QStringLiteral("The converter was restarted and reports other settings than were sent."));
         return result;
     }
     progress.message(QStringLiteral("Verified: the converter reports what was sent."));

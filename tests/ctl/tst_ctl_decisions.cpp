@@ -196,6 +196,8 @@ void CtlDecisionsTest::stateText_data()
                                       << "The converter was restarted with all new settings, not verified.";
     QTest::newRow("restart wait or read-back") << WriteStage::Verifying << QStringList{}
                                                << "All settings and RESET were sent; the verification did not finish.";
+    QTest::newRow("read back other values") << WriteStage::Differs << QStringList{}
+                                            << "The converter was restarted and reports other settings than were sent.";
 }
 
 void CtlDecisionsTest::stateText()
