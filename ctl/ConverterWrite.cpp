@@ -14,7 +14,8 @@ SendResult Stop(SendResult result, int status, const QString &reason, Progress &
     result.reason = reason;
     if (!reason.isEmpty())
         progress.message(reason);
-    progress.message(ConverterStateText(result.stage, result.sentKeys, int(WritableKeys().size())));
+    result.state = ConverterStateText(result.stage, result.sentKeys, int(WritableKeys().size()));
+    progress.message(result.state);
     return result;
 }
 

@@ -24,6 +24,7 @@ struct SendResult {
     bool resetSent = false;
     protocol::ConverterReport after;  // the read-back, when one was made
     QString reason;                   // why it did not end with status 0
+    QString state;                    // then: the converter's state, as the last line said it
 };
 
 // Sends the plan on a connected session. Progress and problems go to `progress`; when it does

@@ -209,8 +209,7 @@ int Line::provision(const protocol::ConverterReport &before)
     if (result.status == ExitDone) {
         journal(DoneLine(unit, portText_, deviceId, ReportJsonLine(before), ReportJsonLine(result.after), end));
     } else {
-        const QString state = ConverterStateText(result.stage, result.sentKeys, int(plan.frames.size()));
-        journal(FailedLine(unit, portText_, result.status, result.reason + QLatin1Char(' ') + state, result.sentKeys,
+        journal(FailedLine(unit, portText_, result.status, result.reason + QLatin1Char(' ') + result.state, result.sentKeys,
                            result.resetSent, end));
     }
     run_.finishUnit(result.status == ExitDone);
@@ -219,8 +218,7 @@ int Line::provision(const protocol::ConverterReport &before)
         progress_.message(QStringLiteral("unit %1 done%2%3").arg(unit).arg(ValuesText(values.values), next));
     } else {
         // The state goes last, as the last line of a write gives it.
-        const QString state = ConverterStateText(result.stage, result.sentKeys, int(plan.frames.size()));
-        progress_.message(QStringLiteral("unit %1 failed (exit status %2)%3. %4").arg(unit).arg(result.status).arg(next, state));
+        progress_.message(QStringLiteral("unit %1 failed (exit status %2)%3. %4").arg(unit).arg(result.status).arg(next, result.state));
     }
     return result.status;
 }
