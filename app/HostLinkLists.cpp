@@ -10,8 +10,8 @@ namespace {
 
 std::optional<HostSettings> HostSettingsOfTexts(const QString &speed, const QString &parity)
 {
-    const auto speedCode = protocol::CodeOfText(protocol::speedTable, speed);
-    const auto parityCode = protocol::CodeOfText(protocol::parityTable, parity);
+    const auto speedCode = protocol::CodeOfExactText(protocol::speedTable, speed);
+    const auto parityCode = protocol::CodeOfExactText(protocol::parityTable, parity);
     if (!speedCode || !parityCode)
         return std::nullopt;
     return HostSettings{*speedCode, *parityCode};

@@ -1,12 +1,12 @@
 // vx3915-ctl: the converter's set-up from a shell. Results on standard output, progress and
 // messages on standard error, the outcome in the exit status.
-#include "ctl/CommandLine.h"
-#include "ctl/Commands.h"
-#include "ctl/ExitStatus.h"
-#include "ctl/Interruption.h"
-#include "ctl/PortName.h"
-#include "ctl/Progress.h"
-#include "ctl/StandardOutput.h"
+#include "ctl/core/CommandLine.h"
+#include "ctl/commands/Commands.h"
+#include "ctl/core/ExitStatus.h"
+#include "ctl/shell/Interruption.h"
+#include "ctl/core/PortName.h"
+#include "ctl/shell/Progress.h"
+#include "ctl/shell/StandardOutput.h"
 
 #include <QCoreApplication>
 

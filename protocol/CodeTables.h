@@ -102,7 +102,7 @@ template <typename Entry, std::size_t N> QStringList TextsOf(const std::array<En
 // The code of a list entry's text, compared exactly; empty for a text that is no entry, such as
 // the empty text of a list without a selection.
 template <typename Entry, std::size_t N>
-std::optional<int> CodeOfText(const std::array<Entry, N> &table, const QString &text)
+std::optional<int> CodeOfExactText(const std::array<Entry, N> &table, const QString &text)
 {
     for (const Entry &entry : table) {
         if (text == QLatin1String(entry.text.data(), qsizetype(entry.text.size())))

@@ -33,7 +33,7 @@ QList<int> ListCodes(ListKind kind)
     });
 }
 
-std::optional<int> CodeOfText(ListKind kind, const QString &text)
+std::optional<int> CodeOfTextIgnoringCase(ListKind kind, const QString &text)
 {
     // Typed on a command line, "even" and "udp" mean the entries.
     return WithTable(kind, [&text](const auto &table) -> std::optional<int> {

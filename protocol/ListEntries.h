@@ -15,7 +15,7 @@ enum class ListKind { Speed, Parity, Protocol };
 QStringList ListTexts(ListKind kind);
 QList<int> ListCodes(ListKind kind); // in the same order
 // The entry whose text matches (letters in any case, unlike the window's lists); its code.
-std::optional<int> CodeOfText(ListKind kind, const QString &text);
+std::optional<int> CodeOfTextIgnoringCase(ListKind kind, const QString &text);
 QString TextOfCode(ListKind kind, int code);
 
 } // namespace protocol

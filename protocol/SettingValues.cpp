@@ -38,7 +38,7 @@ bool IsWholeNumberText(QStringView text)
 
 ValueOrProblem ListEntry(const Setting &key, ListKind list, const QString &text)
 {
-    const std::optional<int> code = CodeOfText(list, text);
+    const std::optional<int> code = CodeOfTextIgnoringCase(list, text);
     if (!code)
         return Problem(QStringLiteral("expected one of %1").arg(ListTexts(list).join(QStringLiteral(", "))));
     return Value(key, TextOfCode(list, *code));

@@ -11,7 +11,7 @@ namespace {
 // The code of a list entry's text, or -1, which no code byte holds and the encoders refuse.
 template <typename Table> int CodeOrNone(const Table &table, const QString &text)
 {
-    return CodeOfText(table, text).value_or(-1);
+    return CodeOfExactText(table, text).value_or(-1);
 }
 
 // Each writable row is one sender of the window's Send, named in the comment above it: it
@@ -137,6 +137,14 @@ QList<FieldUpdate> FactoryValues()
     for (const Setting &setting : WritableSettings())
         values << FactoryValue(setting.field);
     return values;
+}
+
+QStringList SettingNames()
+{
+    QStringList names;
+    for (const Setting &setting : Settings())
+        names << QLatin1String(setting.name);
+    return names;
 }
 
 } // namespace protocol

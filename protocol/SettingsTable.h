@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <span>
 #include <string_view>
@@ -55,5 +56,8 @@ FrameOrRefusal SettingFrame(const Setting &setting, const FieldUpdate &value);
 // The factory value of a writable row, and of all of them in table order.
 FieldUpdate FactoryValue(ReportField field);
 QList<FieldUpdate> FactoryValues();
+
+// The keys, in table order.
+QStringList SettingNames();
 
 } // namespace protocol

@@ -6,13 +6,13 @@
 int FactorySpeedCode()
 {
     const QString text = protocol::FactoryValue(protocol::ReportField::BaudRate).value;
-    return protocol::CodeOfText(protocol::speedTable, text).value_or(0);
+    return protocol::CodeOfExactText(protocol::speedTable, text).value_or(0);
 }
 
 int FactoryParityCode()
 {
     const QString text = protocol::FactoryValue(protocol::ReportField::Parity).value;
-    return protocol::CodeOfText(protocol::parityTable, text).value_or(0);
+    return protocol::CodeOfExactText(protocol::parityTable, text).value_or(0);
 }
 
 LineSettings LineOf(HostSettings settings)

@@ -1,9 +1,9 @@
-#include "ctl/ChangeList.h"
-#include "ctl/ConverterStateText.h"
-#include "ctl/JournalLines.h"
-#include "ctl/NextValue.h"
-#include "ctl/ProvisionSetup.h"
-#include "ctl/ReportCompleteness.h"
+#include "ctl/core/ChangeList.h"
+#include "ctl/core/ConverterStateText.h"
+#include "ctl/core/JournalLines.h"
+#include "ctl/core/NextValue.h"
+#include "ctl/provision/ProvisionSetup.h"
+#include "ctl/session/ReportCompleteness.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

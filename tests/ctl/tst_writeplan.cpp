@@ -1,4 +1,4 @@
-#include "ctl/WritePlan.h"
+#include "ctl/core/WritePlan.h"
 
 #include <QTest>
 

@@ -51,11 +51,11 @@ void TestCodeTables::codeOfText()
     QFETCH(int, code);
     std::optional<int> found;
     if (table == QLatin1String("speed"))
-        found = protocol::CodeOfText(protocol::speedTable, text);
+        found = protocol::CodeOfExactText(protocol::speedTable, text);
     else if (table == QLatin1String("parity"))
-        found = protocol::CodeOfText(protocol::parityTable, text);
+        found = protocol::CodeOfExactText(protocol::parityTable, text);
     else
-        found = protocol::CodeOfText(protocol::protocolTable, text);
+        found = protocol::CodeOfExactText(protocol::protocolTable, text);
     QCOMPARE(found.value_or(-1), code);
 }
 

@@ -24,7 +24,7 @@ std::optional<HostSettings> HostAt(const QString &speed, int parityCode)
 {
     if (parityCode < 0)
         return std::nullopt;
-    return HostSettings{protocol::CodeOfText(protocol::speedTable, speed).value(), parityCode};
+    return HostSettings{protocol::CodeOfExactText(protocol::speedTable, speed).value(), parityCode};
 }
 
 // Opens COM3 as the host link does, on a pty linked into the device folder.

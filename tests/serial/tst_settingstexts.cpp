@@ -41,7 +41,7 @@ void TestSettingsTexts::settingsText()
         QCOMPARE(LineParityOfCode(parityCode), nullptr);
         return;
     }
-    const LineSettings line = LineOf(HostSettings{protocol::CodeOfText(protocol::speedTable, speed).value(), parityCode});
+    const LineSettings line = LineOf(HostSettings{protocol::CodeOfExactText(protocol::speedTable, speed).value(), parityCode});
     QCOMPARE(SettingsTextOf(line), expected);
     // The text reads back as the same line.
     const auto parsed = ParseSettingsText(expected);

@@ -1,0 +1,20 @@
+#include "ctl/commands/Commands.h"
+#include "ctl/session/Connect.h"
+#include "ctl/core/ExitStatus.h"
+#include "protocol/ListEntries.h"
+#include "ctl/core/PortName.h"
+#include "ctl/session/SerialLink.h"
+#include "ctl/shell/StandardOutput.h"
+
+int RunDetect(const CtlOptions &options, Progress &progress)
+{
+    SerialLink link(*ParsePortName(options.port()));
+    ConverterSession session(link, progress);
+    if (const std::optional<int> failed = ConnectOrFail(session, options, progress))
+        return *failed;
+    const HostSettings found = session.settings();
+    PrintResult((protocol::TextOfCode(protocol::ListKind::Speed, found.speedCode) + QLatin1Char(' ')
+                 + protocol::TextOfCode(protocol::ListKind::Parity, found.parityCode) + QLatin1Char('\n'))
+                    .toUtf8());
+    return ExitDone;
+}

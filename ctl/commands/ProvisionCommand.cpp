@@ -1,0 +1,88 @@
+#include "ctl/commands/Commands.h"
+#include "ctl/core/ExitStatus.h"
+#include "ctl/shell/Interruption.h"
+#include "ctl/provision/Journal.h"
+#include "ctl/core/PortName.h"
+#include "ctl/shell/Progress.h"
+#include "ctl/provision/ProvisionLine.h"
+#include "ctl/shell/StandardOutput.h"
+
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString PortText(const PortName &port)
+{
+    return port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.devicePath;
+}
+
+// What an existing journal says that the operator must know before the line starts.
+void ReportJournal(const Journal &journal, const JournalContents &contents, Progress &progress)
+{
+    for (const int line : contents.unreadableLines)
+        progress.message(QStringLiteral("journal %1: line %2 cannot be read (cut off?); it is skipped and left as it is.")
+                             .arg(journal.path())
+                             .arg(line));
+    for (const JournalEntry &entry : ReservedWithoutOutcome(contents)) {
+        progress.message(QStringLiteral("journal %1: unit %2 on %3 was reserved at %4 and has no outcome: the run "
+                                        "stopped while it was being written, so it may be half-written. Its values "
+                                        "are not handed out again; check that unit.")
+                             .arg(journal.path())
+                             .arg(entry.unit)
+                             .arg(entry.port, entry.object.value(QLatin1String("time")).toString()));
+    }
+}
+
+} // namespace
+
+int RunProvision(const CtlOptions &options, Progress &progress)
+{
+    const ProvisionSetup setup = SetUpProvision(options, QDateTime::currentDateTime());
+    if (!setup.problems.isEmpty())
+        return RefuseBeforeSending(progress, setup.problems);
+    for (const QString &note : setup.notes)
+        progress.message(note);
+
+    Journal journal(options.journal);
+    JournalContents contents;
+    if (!journal.open() || !journal.read(contents))
+        return RefuseBeforeSending(progress, {journal.errorText()});
+    ReportJournal(journal, contents, progress);
+
+    ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count);
+    // One bar on a terminal would be drawn over by the other lines.
+    const bool terminal = options.ports.size() == 1 && Progress::StandardErrorIsTerminal();
+    std::vector<int> statuses(size_t(options.ports.size()), ExitDone);
+    std::vector<std::unique_ptr<QThread>> lines;
+    for (qsizetype i = 0; i < options.ports.size(); ++i) {
+        const PortName port = *ParsePortName(options.ports[i]);
+        int &status = statuses[size_t(i)];
+        lines.emplace_back(QThread::create([port, &run, &status, terminal] {
+            status = RunProvisionLine(port, PortText(port), run, terminal);
+        }));
+        lines.back()->start();
+    }
+    for (const auto &line : lines)
+        line->wait();
+
+    int status = ExitDone;
+    if (InterruptCount() > 0)
+        status = ExitInterrupted;
+    else if (run.stopStatus() != 0)
+        status = run.stopStatus();
+    else if (options.count == 0 || run.doneCount() < options.count)
+        status = *std::max_element(statuses.begin(), statuses.end());
+    const int done = run.doneCount();
+    const int failed = run.failedCount();
+    const QString summary = QStringLiteral("provisioned %1 unit%2, %3 failed (journal %4)\n")
+                                .arg(done)
+                                .arg(done == 1 ? "" : "s")
+                                .arg(failed)
+                                .arg(journal.path());
+    if (!PrintResult(summary.toUtf8()) && status == ExitDone)
+        status = ExitUsage;
+    return status;
+}

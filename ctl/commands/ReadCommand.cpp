@@ -1,0 +1,21 @@
+#include "ctl/commands/Commands.h"
+#include "ctl/session/Connect.h"
+#include "ctl/core/ExitStatus.h"
+#include "ctl/core/PortName.h"
+#include "ctl/core/ReportOutput.h"
+#include "ctl/session/SerialLink.h"
+#include "ctl/shell/StandardOutput.h"
+
+int RunRead(const CtlOptions &options, Progress &progress)
+{
+    SerialLink link(*ParsePortName(options.port()));
+    ConverterSession session(link, progress);
+    if (const std::optional<int> failed = ConnectOrFail(session, options, progress))
+        return *failed;
+    protocol::ConverterReport report;
+    if (const std::optional<int> failed = ReadWholeOrFail(session, progress, report))
+        return *failed;
+    if (!PrintResult(options.json ? ReportJson(report) : ReportLines(report)))
+        return ExitUsage;
+    return ExitDone;
+}

@@ -1,0 +1,22 @@
+#include "ctl/core/ChangeList.h"
+
+#include "protocol/SettingValues.h"
+#include "ctl/core/Printable.h"
+#include "ctl/core/SettingFrames.h"
+#include "protocol/SettingsTable.h"
+
+QStringList ChangeLines(const protocol::ConverterReport &current, const protocol::ConverterReport &planned)
+{
+    QStringList lines;
+    for (const protocol::Setting &key : protocol::WritableSettings()) {
+        const protocol::FieldUpdate *before = current.find(key.field);
+        const protocol::FieldUpdate *after = planned.find(key.field);
+        if (after == nullptr)
+            continue;
+        if (SameFrame(key, before, *after))
+            continue;
+        const QString oldText = before ? Printable(protocol::PlainTextOf(key, *before)) : QStringLiteral("nothing");
+        lines << QStringLiteral("%1: %2 -> %3").arg(QLatin1String(key.name), oldText, Printable(protocol::PlainTextOf(key, *after)));
+    }
+    return lines;
+}

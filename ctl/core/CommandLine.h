@@ -1,0 +1,42 @@
+#pragma once
+
+#include "serial/HostSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+enum class Command { Ports, Detect, Read, Write, Provision, Help, Version };
+
+// What the command line asks for.
+struct CtlOptions {
+    Command command = Command::Help;
+    // The --port of detect, read and write.
+    QString port() const { return ports.value(0); }
+    QStringList ports;      // every --port, in order (only provision takes more than one)
+    HostSettings start;     // --speed, --parity
+    bool detect = true;     // not --no-detect
+    bool force = false;     // --force: go on although another program has the port open;
+                            // write: send even when nothing changes
+    bool json = false;      // read --json
+    QString file;           // write FILE, provision TEMPLATE; "-" is standard input; empty when none
+    QStringList assignments; // write and provision --set KEY=VALUE, in order
+    bool verify = true;     // not --no-verify
+    bool dryRun = false;    // write --dry-run: read, check, show the changes, send nothing
+    int restartTimeoutMs = 30000;
+    QString journal;        // provision --journal FILE
+    QStringList sequences;  // provision --next KEY=FIRST, in order
+    int count = 0;          // provision --count N; 0 runs until interrupted
+};
+
+struct ParsedCommandLine {
+    CtlOptions options;
+    QString error; // a usage error, for standard error; empty when the line is good
+};
+
+// The arguments after the program's name. Pure.
+ParsedCommandLine ParseCommandLine(const QStringList &arguments);
+
+// The synopsis, as the usage error and --help begin.
+QString UsageText();
+// The whole --help text.
+QString HelpText();

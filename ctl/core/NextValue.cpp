@@ -1,0 +1,99 @@
+#include "ctl/core/NextValue.h"
+
+#include "protocol/Ipv4Text.h"
+#include "protocol/MacText.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr quint64 LastIpv4 = 0xFFFFFFFFull;
+constexpr quint64 LastMac = 0xFFFFFFFFFFFFull;
+// Far past 65535 and still exact: the window's check says what is wrong with it.
+constexpr int LongestPortDigits = 9;
+
+quint64 BigEndian(const QByteArray &bytes)
+{
+    quint64 number = 0;
+    for (const char byte : bytes)
+        number = (number << 8) | quint8(byte);
+    return number;
+}
+
+} // namespace
+
+std::optional<SequenceKind> SequenceKindOf(const QString &key)
+{
+    if (key == QLatin1String("converter_ip") || key == QLatin1String("server_ip") || key == QLatin1String("gateway"))
+        return SequenceKind::Ipv4;
+    if (key == QLatin1String("mac"))
+        return SequenceKind::Mac;
+    if (key == QLatin1String("local_port") || key == QLatin1String("server_port"))
+        return SequenceKind::Port;
+    return std::nullopt;
+}
+
+std::optional<quint64> SequenceNumberOf(SequenceKind kind, const QString &text)
+{
+    switch (kind) {
+    case SequenceKind::Ipv4:
+        if (const std::optional<QByteArray> address = protocol::IpToLong(text))
+            return BigEndian(*address);
+        return std::nullopt;
+    case SequenceKind::Mac:
+        if (const std::optional<QByteArray> mac = protocol::MacToBytes(text))
+            return BigEndian(*mac);
+        return std::nullopt;
+    case SequenceKind::Port: {
+        if (text.isEmpty() || text.size() > LongestPortDigits)
+            return std::nullopt;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        }
+        return text.toULongLong();
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SequenceTextOf(SequenceKind kind, quint64 number)
+{
+    switch (kind) {
+    case SequenceKind::Ipv4:
+        if (number > LastIpv4)
+            return std::nullopt;
+        return QStringLiteral("%1.%2.%3.%4")
+            .arg((number >> 24) & 0xFF)
+            .arg((number >> 16) & 0xFF)
+            .arg((number >> 8) & 0xFF)
+            .arg(number & 0xFF);
+    case SequenceKind::Mac: {
+        if (number > LastMac)
+            return std::nullopt;
+        QStringList parts;
+        for (int shift = 40; shift >= 0; shift -= 8)
+            parts << QStringLiteral("%1").arg((number >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        return parts.join(QLatin1Char('-'));
+    }
+    case SequenceKind::Port: return QString::number(number);
+    }
+    return std::nullopt;
+}
+
+QString SequenceEndText(SequenceKind kind)
+{
+    switch (kind) {
+    case SequenceKind::Ipv4: return QStringLiteral("255.255.255.255");
+    case SequenceKind::Mac: return QStringLiteral("FF-FF-FF-FF-FF-FF");
+    case SequenceKind::Port: break;
+    }
+    return QStringLiteral("65535");
+}
+
+quint64 NextInSequence(quint64 first, std::optional<quint64> highestHandedOut)
+{
+    if (highestHandedOut && *highestHandedOut >= first)
+        return *highestHandedOut + 1;
+    return first;
+}

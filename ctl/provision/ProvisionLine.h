@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ctl/session/ConverterSession.h"
+#include "ctl/core/PortName.h"
+#include "ctl/provision/ProvisionSetup.h"
+
+#include <atomic>
+#include <optional>
+#include <mutex>
+
+class Journal;
+
+// What the lines of one provision run share: the setup, the journal (and through it the
+// sequences and the unit numbers), and the tally against --count.
+class ProvisionRun
+{
+public:
+    ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs, int count);
+
+    const ProvisionSetup &setup() const { return setup_; }
+    Journal &journal() { return journal_; }
+    HostSettings start() const { return start_; }
+    int restartTimeoutMs() const { return restartTimeoutMs_; }
+
+    // A line may begin a unit only while done and begun units stay within --count.
+    bool claimUnit();
+    // Ends a claimed unit: done, failed, or (nothing) not begun after all.
+    void finishUnit(std::optional<bool> done);
+    // True once the run must end: a signal, --count reached, or stop() called.
+    bool ending() const;
+    // Ends the run with this exit status (the first one given wins).
+    void stop(int status);
+
+    int doneCount() const;
+    int failedCount() const;
+    int stopStatus() const;
+
+private:
+    const ProvisionSetup &setup_;
+    Journal &journal_;
+    HostSettings start_;
+    int restartTimeoutMs_;
+    int count_;
+    mutable std::mutex mutex_;
+    int done_ = 0;
+    int failed_ = 0;
+    int begun_ = 0;
+    std::atomic<int> stopStatus_{0};
+};
+
+// One line: unit after unit on one port until the run ends. The exit status of the line.
+int RunProvisionLine(const PortName &port, const QString &portText, ProvisionRun &run, bool terminal);

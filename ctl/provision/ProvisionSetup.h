@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ctl/core/CommandLine.h"
+#include "ctl/core/JournalLines.h"
+#include "ctl/core/NextValue.h"
+#include "ctl/core/WritePlan.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What provision gives every unit, checked before any port is opened: the template's keys,
+// each --set, and the --next sequences that give each unit its own values.
+struct Sequence {
+    QString key;
+    SequenceKind kind;
+    quint64 first;
+};
+
+struct ProvisionSetup {
+    SettingsInput common;       // the template's writable keys but mac, then --set but mac=now
+    bool macNow = false;        // --set mac=now: each unit's MAC from the clock when it is reserved
+    QList<Sequence> sequences;  // --next, in order
+    QStringList problems;       // refused input: the run does not start
+    QStringList notes;          // what was left out of the template, for standard error
+};
+
+// Reads the template (the options' file; "-" is standard input) and checks everything.
+ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now);
+
+// A unit's own values: each sequence's value after the highest the journal holds, then the
+// MAC of mac=now. A value past the end of its kind or refused by the window's checks is a
+// problem, and the unit must not be touched.
+struct UnitValues {
+    KeyTexts values;
+    QStringList problems;
+};
+UnitValues NextUnitValues(const ProvisionSetup &setup, const JournalContents &journal, const QDateTime &now);
+
+// The whole input of one unit: the common keys, then its own values.
+SettingsInput UnitInput(const ProvisionSetup &setup, const KeyTexts &values);

@@ -1,0 +1,71 @@
+#include "ctl/session/ConverterWrite.h"
+
+#include "ctl/session/ConverterSession.h"
+#include "ctl/core/ExitStatus.h"
+#include "ctl/shell/Interruption.h"
+#include "ctl/shell/Progress.h"
+#include "protocol/SettingsTable.h"
+
+namespace {
+
+SendResult Stop(SendResult result, int status, const QString &reason, Progress &progress)
+{
+    result.status = status;
+    result.reason = reason;
+    if (!reason.isEmpty())
+        progress.message(reason);
+    result.state = ConverterStateText(result.stage, result.sentKeys, int(protocol::WritableSettings().size()));
+    progress.message(result.state);
+    return result;
+}
+
+} // namespace
+
+SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const SendOptions &options, Progress &progress)
+{
+    SendResult result;
+    const auto failed = [&](Outcome outcome) {
+        const QString reason = outcome == Outcome::Interrupted ? InterruptedText() : session.errorText();
+        return Stop(result, ExitStatusOf(outcome), reason, progress);
+    };
+
+    if (InterruptCount() > 0)
+        return failed(Outcome::Interrupted);
+    progress.message(QStringLiteral("Sending %1 settings, then RESET.").arg(plan.frames.size()));
+    int sent = 0;
+    const Outcome sending = session.sendAndReset(plan.frames, sent);
+    for (int i = 0; i < sent; ++i)
+        result.sentKeys << QLatin1String(protocol::WritableSettings()[size_t(i)].name);
+    result.stage = WriteStage::Frames;
+    if (sending != Outcome::Done)
+        return failed(sending);
+    result.resetSent = true;
+    result.stage = WriteStage::AfterReset;
+    // A signal during the frames let them and RESET go out; it stops here.
+    if (InterruptCount() > 0)
+        return failed(Outcome::Interrupted);
+
+    result.stage = WriteStage::Verifying;
+    if (const Outcome back = session.awaitRestart(plan.next, options.restartTimeoutMs); back != Outcome::Done)
+        return failed(back);
+    if (!options.verify) {
+        progress.message(QStringLiteral("The converter answered after its restart; its settings were not read back (--no-verify)."));
+        return result;
+    }
+    QString text;
+    if (const Outcome read = session.readReport(text); read != Outcome::Done)
+        return failed(read);
+    result.after = protocol::ReadReport(text);
+    const QStringList differences = Differences(plan.settings, result.after);
+    if (!differences.isEmpty()) {
+        for (const QString &difference : differences)
+            progress.message(QStringLiteral("Differs: ") + difference);
+        result.stage = WriteStage::Differs;
+        result = Stop(result, ExitDifferences, QString(), progress);
+        // Said by the Differs lines above; the journal keeps it in a word.
+        result.reason = QStringLiteral("the converter reports other values than were sent");
+        return result;
+    }
+    progress.message(QStringLiteral("Verified: the converter reports what was sent."));
+    return result;
+}
