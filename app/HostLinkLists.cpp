@@ -17,10 +17,10 @@ std::optional<HostSettings> HostSettingsOfTexts(const QString &speed, const QStr
     return HostSettings{*speedCode, *parityCode};
 }
 
-template <typename Table> void ChooseEntry(QComboBox *list, const Table &table, int code)
+template <typename Table> int EntryIndex(const QComboBox *list, const Table &table, int code)
 {
     const auto *entry = protocol::EntryOfCode(table, code);
-    list->setCurrentIndex(entry != nullptr ? list->findText(protocol::TextOf(entry->text)) : -1);
+    return entry != nullptr ? list->findText(protocol::TextOf(entry->text)) : -1;
 }
 
 } // namespace
@@ -31,10 +31,17 @@ std::optional<HostSettings> HostSettingsAt(const Form1 &form, int speedIndex, in
     return HostSettingsOfTexts(form.Bps->itemText(speedIndex), form.Parity->itemText(parityIndex));
 }
 
+HostLinkIndexes HostLinkIndexesOf(const Form1 &form, HostSettings settings)
+{
+    return {EntryIndex(form.Bps, protocol::speedTable, settings.speedCode),
+            EntryIndex(form.Parity, protocol::parityTable, settings.parityCode)};
+}
+
 void ChooseHostSettings(Form1 &form, HostSettings settings)
 {
-    ChooseEntry(form.Bps, protocol::speedTable, settings.speedCode);
-    ChooseEntry(form.Parity, protocol::parityTable, settings.parityCode);
+    const HostLinkIndexes indexes = HostLinkIndexesOf(form, settings);
+    form.Bps->setCurrentIndex(indexes.speed);
+    form.Parity->setCurrentIndex(indexes.parity);
 }
 
 std::optional<HostSettings> ConverterSerialSettings(const Form1 &form)

@@ -11,6 +11,12 @@ class Form1;
 
 // Entry speedIndex of Bps and entry parityIndex of Parity; nothing when either names no entry.
 std::optional<HostSettings> HostSettingsAt(const Form1 &form, int speedIndex, int parityIndex);
+// The entries of Bps and Parity that hold the settings; -1 where a list has none.
+struct HostLinkIndexes {
+    int speed = -1;
+    int parity = -1;
+};
+HostLinkIndexes HostLinkIndexesOf(const Form1 &form, HostSettings settings);
 // Chooses the entries of the settings.
 void ChooseHostSettings(Form1 &form, HostSettings settings);
 

@@ -3,14 +3,13 @@
 // line. The waits are fixed by the product, so "wall - waits" is what the program itself costs.
 //
 // Floors, per workflow (waits; then bytes):
-//   connect 9600 None       800 settle + 2 x 300 receive pause (the answer and the one that
-//                           confirms it); 2 CONNECT out, 2 "connect ok" in
+//   connect 9600 None       800 settle + 300 receive pause; CONNECT out, "connect ok" in
 //   detect 57600 Even       failed first try (800 + 500 handshake timer) + 22 failed attempts
 //                           (800 + 500 each) + attempt 23 (800 + 2 x 300 receive pause); every
 //                           CONNECT at its attempt's speed and parity, 2 "connect ok" at 57600 8E1
 //   read                    100 ticks of 10 ms + 300 receive pause; IPCONFIG out, report in
 //   send + restart          12 pauses of 100 ms + 100 ticks of 200 ms + 800 settle on reopening
-//                           + 2 x 300 receive pause; 12 setting frames, RESET and 2 CONNECT out, the
+//                           + 300 receive pause; 12 setting frames, RESET and CONNECT out, the
 //                           settings' acknowledgements and "connect ok" in (the acknowledgements
 //                           are read in one receive pause inside the restart wait: not counted)
 //   detect, no answer       28 tries of 800 settle + 500 handshake timer; 28 CONNECT out
@@ -121,10 +120,10 @@ Row ConnectAtDefault()
     Measure(row, [&] { rig.clickConnect(); });
     if (!rig.form->connected)
         row.failure = "not connected";
-    row.waitsMs = settleAfterOpenMs + 2 * gatherReplyMs;
+    row.waitsMs = settleAfterOpenMs + gatherReplyMs;
     for (const SimFrame &frame : rig.sim.frames())
         row.lineMs += FrameLineMs(frame);
-    row.lineMs += LineMs(2 * connectOkBytes, 9600, "None");
+    row.lineMs += LineMs(connectOkBytes, 9600, "None");
     return row;
 }
 
@@ -168,8 +167,8 @@ Row ReadReport()
         row.failure = "no report";
     row.waitsMs = readWaitMs + gatherReplyMs;
     const QList<SimFrame> frames = rig.sim.frames();
-    // After Connect's two CONNECTs.
-    for (qsizetype i = 2; i < frames.size(); ++i)
+    // After Connect's CONNECT.
+    for (qsizetype i = 1; i < frames.size(); ++i)
         row.lineMs += FrameLineMs(frames.at(i));
     row.lineMs += LineMs(reportBytes, 9600, "None");
     return row;
@@ -191,18 +190,18 @@ Row SendThroughRestart()
     });
     if (!finished || rig.form->status() != QLatin1String("connected"))
         row.failure = "no answer after the restart";
-    row.waitsMs = 12 * pauseAfterFrameMs + restartWaitMs + settleAfterOpenMs + 2 * gatherReplyMs;
+    row.waitsMs = 12 * pauseAfterFrameMs + restartWaitMs + settleAfterOpenMs + gatherReplyMs;
     const QList<SimFrame> frames = rig.sim.frames();
-    if (frames.size() != 17)
-        row.failure = QStringLiteral("%1 frames instead of 17").arg(frames.size());
-    // After Connect's two CONNECTs.
-    for (qsizetype i = 2; i < frames.size(); ++i) {
+    if (frames.size() != 15)
+        row.failure = QStringLiteral("%1 frames instead of 15").arg(frames.size());
+    // After Connect's CONNECT.
+    for (qsizetype i = 1; i < frames.size(); ++i) {
         const SimFrame &frame = frames.at(i);
         row.lineMs += FrameLineMs(frame);
         if (frame.command != "RESET" && frame.command != "CONNECT" && frame.outcome == QLatin1String("understood"))
             row.lineMs += LineMs(AcknowledgementBytes(frame.command), frame.speed, frame.parity);
     }
-    row.lineMs += LineMs(2 * connectOkBytes, 9600, "None");
+    row.lineMs += LineMs(connectOkBytes, 9600, "None");
     return row;
 }
 

@@ -62,7 +62,7 @@ void ConnectOrDisconnect(Form1 &form)
     }
     WarnIfPortShared(form);
     SleepEventThread(settleAfterOpenMs);
-    Handshake(form);
+    Handshake(form, HandshakeKind::AtStart);
     if (!form.connected) {
         form.AppendLog(QStringLiteral("\r\nTry default serial : "));
         form.AppendLog(QStringLiteral("\r\n") + form.com->currentText() + QLatin1Char(' '));
@@ -106,12 +106,12 @@ void ConnectAndWait(Form1 &form)
 }
 } // namespace
 
-void Handshake(Form1 &form)
+void Handshake(Form1 &form, HandshakeKind kind)
 {
     ConnectAndWait(form);
-    // A late answer can still land just after our CONNECT: a second CONNECT at the same
-    // settings must be answered too before the converter counts as found there.
-    if (form.connected)
+    // A late answer to a CONNECT at other settings can land just after ours: then a second
+    // CONNECT at the same settings must be answered too before the converter counts as found.
+    if (form.connected && AnswerNeedsConfirming(kind))
         ConnectAndWait(form);
     if (form.connected)
         form.setStatus(QStringLiteral("connected"));
@@ -125,30 +125,28 @@ void DetectSerialParameters(Form1 &form)
     const int parities = form.Parity->count();
     const DetectionPlan plan = PlanDetection(speeds, parities, form.ProgressBar1->minimum(), form.ProgressBar1->maximum());
     double position = form.ProgressBar1->minimum();
-    for (int s = 0; s < speeds; ++s) {
-        for (int p = 0; p < parities; ++p) {
-            position += plan.step;
-            form.ProgressBar1->setValue(ProgressValueOf(position));
-            form.AppendLog(QStringLiteral("\r\nTry: "));
-            form.AppendLog(form.com->currentText() + QLatin1Char(' '));
-            form.AppendLog(form.Bps->itemText(s) + QLatin1Char(' '));
-            form.AppendLog(form.Parity->itemText(p));
-            OpenHostPort(form, form.com->currentIndex(), s, p);
-            // The device went away or was taken meanwhile: no later attempt can succeed.
-            if (!form.MSComm1->PortOpen()) {
-                form.setStatus(QStringLiteral("detection failed"));
-                form.ResetProgress();
-                return;
-            }
-            SleepEventThread(settleAfterOpenMs);
-            ProcessPendingEvents();
-            Handshake(form);
-            if (form.connected) {
-                if (const auto found = HostSettingsAt(form, s, p))
-                    ChooseHostSettings(form, *found);
-                form.ResetProgress();
-                return;
-            }
+    for (const HostSettings tried : DetectionOrder()) {
+        const HostLinkIndexes at = HostLinkIndexesOf(form, tried);
+        position += plan.step;
+        form.ProgressBar1->setValue(ProgressValueOf(position));
+        form.AppendLog(QStringLiteral("\r\nTry: "));
+        form.AppendLog(form.com->currentText() + QLatin1Char(' '));
+        form.AppendLog(form.Bps->itemText(at.speed) + QLatin1Char(' '));
+        form.AppendLog(form.Parity->itemText(at.parity));
+        OpenHostPort(form, form.com->currentIndex(), at.speed, at.parity);
+        // The device went away or was taken meanwhile: no later attempt can succeed.
+        if (!form.MSComm1->PortOpen()) {
+            form.setStatus(QStringLiteral("detection failed"));
+            form.ResetProgress();
+            return;
+        }
+        SleepEventThread(settleAfterOpenMs);
+        ProcessPendingEvents();
+        Handshake(form, HandshakeKind::DetectionAttempt);
+        if (form.connected) {
+            ChooseHostSettings(form, tried);
+            form.ResetProgress();
+            return;
         }
     }
     form.setStatus(QStringLiteral("detection failed"));

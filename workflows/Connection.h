@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/ConnectRules.h"
+
 #include <QString>
 
 class Form1;
@@ -14,10 +16,11 @@ void ConnectOrDisconnect(Form1 &form);
 void ClosePort(Form1 &form);
 // Timer1's tick: the handshake's wait is over.
 void EndHandshakeWait(Form1 &form);
-// Writes CONNECT and processes events until "connect ok" or Timer1's tick; an answer is
-// confirmed with a second CONNECT. Clears connected first: only answers to its own CONNECTs count.
-void Handshake(Form1 &form);
-// Tries every parity of one speed before the next speed until the converter answers.
+// Writes CONNECT and processes events until "connect ok" or Timer1's tick; where the rules ask
+// for it (a detection attempt), an answer is confirmed with a second CONNECT. Clears connected
+// first: only answers to its own CONNECTs count.
+void Handshake(Form1 &form, HandshakeKind kind);
+// Tries the speeds and parities in DetectionOrder() until the converter answers.
 void DetectSerialParameters(Form1 &form);
 
 // Opens the host link on entry portIndex of the port list, at entry speedIndex of Bps and

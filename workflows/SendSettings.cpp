@@ -110,7 +110,7 @@ void FinishRestartWait(Form1 &form)
     form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));
     OpenSelectedPort(form);
     SleepEventThread(settleAfterOpenMs);
-    Handshake(form);
+    Handshake(form, HandshakeKind::AfterRestart);
     if (form.connected)
         ShowConnected(form);
     else

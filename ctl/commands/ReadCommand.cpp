@@ -4,12 +4,13 @@
 #include "ctl/core/PortName.h"
 #include "ctl/core/ReportOutput.h"
 #include "ctl/session/SerialLink.h"
+#include "ctl/shell/Interruption.h"
 #include "ctl/shell/StandardOutput.h"
 
 int RunRead(const CtlOptions &options, Progress &progress)
 {
     SerialLink link(*ParsePortName(options.port()));
-    ConverterSession session(link, progress);
+    ConverterSession session(link, progress, SignalStopRequests());
     if (const std::optional<int> failed = ConnectOrFail(session, options, progress))
         return *failed;
     protocol::ConverterReport report;

@@ -6,6 +6,7 @@
 #include "ctl/core/PortName.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/session/SerialLink.h"
+#include "ctl/shell/Interruption.h"
 #include "ctl/shell/SettingsFile.h"
 #include "ctl/core/WritePlan.h"
 
@@ -34,7 +35,7 @@ int RunWrite(const CtlOptions &options, Progress &progress)
         return RefuseBeforeSending(progress, input.problems);
 
     SerialLink link(*ParsePortName(options.port()));
-    ConverterSession session(link, progress);
+    ConverterSession session(link, progress, SignalStopRequests());
     if (const std::optional<int> failed = ConnectOrFail(session, options, progress))
         return *failed;
     protocol::ConverterReport current;

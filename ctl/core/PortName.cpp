@@ -33,3 +33,8 @@ std::optional<PortName> ParsePortName(const QString &text)
     const QString path = DevicePathForPort(n);
     return PortName{n, path, PortEntryText(n) + QStringLiteral(" (") + path + QLatin1Char(')')};
 }
+
+QString ShownName(const PortName &port)
+{
+    return port.number > 0 ? PortEntryText(port.number) : port.label;
+}

@@ -14,3 +14,7 @@ struct PortName {
 // "COM3" (any case) or a path with a '/'; nothing for any other text. Every other name that
 // begins with COM ("COM0", "COM17", "COM 1") is a port without a device, which no open finds.
 std::optional<PortName> ParsePortName(const QString &text);
+
+// "COM3" for a mapped port, else the label: how a line of text names the port beside its speed
+// and parity.
+QString ShownName(const PortName &port);

@@ -46,7 +46,7 @@ public:
         , run_(run)
         , link_(port)
         , progress_(terminal, portText_ + QStringLiteral(": "))
-        , session_(link_, progress_)
+        , session_(link_, progress_, SignalStopRequests())
     {
     }
 

@@ -2,7 +2,6 @@
 
 #include "ctl/core/ConverterStateText.h"
 #include "ctl/core/ExitStatus.h"
-#include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/core/ReportChecks.h"
 #include "protocol/Report.h"
@@ -12,7 +11,7 @@ namespace {
 int Failed(const ConverterSession &session, Progress &progress, Outcome outcome)
 {
     if (outcome == Outcome::Interrupted) {
-        progress.message(InterruptedText());
+        progress.message(session.stopText());
         progress.message(ConverterStateText(WriteStage::BeforeFrames, {}, 0));
     } else {
         progress.message(session.errorText());

@@ -1,14 +1,12 @@
 #include "ctl/session/ConverterSession.h"
 
-#include "ctl/shell/Interruption.h"
-#include "protocol/ListEntries.h"
-#include "ctl/shell/Progress.h"
-#include "ctl/session/ReportCompleteness.h"
-#include "ctl/session/SerialLink.h"
+#include "ctl/core/SessionTexts.h"
+#include "ctl/session/ConverterLink.h"
 #include "ctl/session/Timings.h"
+#include "ctl/shell/Progress.h"
 #include "protocol/Frames.h"
 #include "protocol/Replies.h"
-#include "serial/PortUsers.h"
+#include "protocol/ReportCompleteness.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -31,35 +29,28 @@ bool KeepTail(QByteArray &bytes)
     return true;
 }
 
-// "COM1", or the path as given for a port outside the map.
-QString ShownName(const PortName &port)
-{
-    return port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.label;
-}
-
 } // namespace
 
-ConverterSession::ConverterSession(SerialLink &link, Progress &progress)
+ConverterSession::ConverterSession(ConverterLink &link, Progress &progress, StopRequests stop)
     : link_(link)
     , progress_(progress)
+    , stop_(std::move(stop))
 {
 }
 
 QString ConverterSession::describe(HostSettings settings) const
 {
-    const QString name = ShownName(link_.port());
-    return QStringLiteral("%1 %2 %3")
-        .arg(name, protocol::TextOfCode(protocol::ListKind::Speed, settings.speedCode), protocol::TextOfCode(protocol::ListKind::Parity, settings.parityCode));
+    return LinkText(link_.port(), settings);
 }
 
-bool ConverterSession::interruptRequested() const
+bool ConverterSession::stopRequested() const
 {
-    return InterruptCount() >= signalsToStop_;
+    return stop_.count() >= requestsToStop_;
 }
 
 Outcome ConverterSession::interrupted()
 {
-    error_ = InterruptedText();
+    error_ = stop_.text();
     return Outcome::Interrupted;
 }
 
@@ -67,11 +58,11 @@ bool ConverterSession::pause(int ms)
 {
     const QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
-        if (interruptRequested())
+        if (stopRequested())
             return false;
         QThread::msleep(static_cast<unsigned long>(qMin<qint64>(interruptCheckMs, deadline.remainingTime())));
     }
-    return !interruptRequested();
+    return !stopRequested();
 }
 
 bool ConverterSession::waitForBytes(QByteArray &into, qint64 timeoutMs)
@@ -106,7 +97,7 @@ ConverterSession::Handshake ConverterSession::handshake(int timeoutMs)
     QByteArray reply;
     QDeadlineTimer deadline(timeoutMs);
     bool gathering = false;
-    while (!deadline.hasExpired() && !interruptRequested()) {
+    while (!deadline.hasExpired() && !stopRequested()) {
         const qsizetype before = reply.size();
         if (!waitForBytes(reply, deadline.remainingTime()))
             return Handshake::Lost;
@@ -124,27 +115,25 @@ ConverterSession::Handshake ConverterSession::handshake(int timeoutMs)
     return Handshake::Silent;
 }
 
-ConverterSession::Handshake ConverterSession::confirmedHandshake()
+ConverterSession::Handshake ConverterSession::connectHandshake(HandshakeKind kind)
 {
     const Handshake first = handshake(handshakeTimeoutMs);
-    if (first != Handshake::Answered)
+    if (first != Handshake::Answered || !AnswerNeedsConfirming(kind))
         return first;
-    // A late answer to an earlier CONNECT, at other settings, must not pass for this one.
     return handshake(handshakeTimeoutMs);
 }
 
 Outcome ConverterSession::refuseSharedPort()
 {
-    const QString name = ShownName(link_.port());
-    const QString shared = SharedPortText(name, OtherProcessesUsing(link_.port().devicePath));
+    const QString shared = link_.sharedPortText();
     if (shared.isEmpty())
         return Outcome::Done;
     if (allowSharedPort_) {
-        progress_.message(shared + QStringLiteral(" (going on: --force)."));
+        progress_.message(SharedPortGoingOnText(shared));
         return Outcome::Done;
     }
     link_.close();
-    error_ = shared + QStringLiteral(". Close that program, or give --force to go on anyway.");
+    error_ = SharedPortRefusedText(shared);
     return Outcome::CannotOpen;
 }
 
@@ -153,7 +142,7 @@ Outcome ConverterSession::probe(int timeoutMs)
     const Handshake answer = handshake(timeoutMs);
     if (answer == Handshake::Lost)
         return lost();
-    if (interruptRequested())
+    if (stopRequested())
         return interrupted();
     return answer == Handshake::Answered ? Outcome::Done : Outcome::NoAnswer;
 }
@@ -164,48 +153,42 @@ Outcome ConverterSession::connect(HostSettings start, bool detect)
         return opened;
     if (const Outcome shared = refuseSharedPort(); shared != Outcome::Done)
         return shared;
-    const Handshake first = confirmedHandshake();
-    if (interruptRequested())
+    const Handshake first = connectHandshake(HandshakeKind::AtStart);
+    if (stopRequested())
         return interrupted();
     if (first == Handshake::Answered)
         return Outcome::Done;
     if (first == Handshake::Lost)
         return lost();
     if (!detect) {
-        error_ = QStringLiteral("No converter answered at %1.").arg(describe(start));
+        error_ = NoAnswerAtText(link_.port(), start);
         return Outcome::NoAnswer;
     }
 
-    progress_.message(QStringLiteral("No answer at %1: trying every speed and parity.").arg(describe(start)));
-    const QList<int> speeds = protocol::ListCodes(protocol::ListKind::Speed);
-    const QList<int> parities = protocol::ListCodes(protocol::ListKind::Parity);
-    const int attempts = int(speeds.size() * parities.size());
+    progress_.message(DetectionStartText(link_.port(), start));
+    const QList<HostSettings> order = DetectionOrder();
     int attempt = 0;
-    // Every parity of one speed before the next speed, as the window's detection.
-    for (const int s : speeds) {
-        for (const int p : parities) {
-            const HostSettings tried{s, p};
-            progress_.step(++attempt, attempts, QStringLiteral("Try: ") + describe(tried));
-            if (const Outcome opened = open(tried); opened != Outcome::Done) {
-                progress_.finish();
-                return opened;
-            }
-            const Handshake answer = confirmedHandshake();
-            if (interruptRequested()) {
-                progress_.finish();
-                return interrupted();
-            }
-            if (answer == Handshake::Lost)
-                return lost();
-            if (answer == Handshake::Answered) {
-                progress_.finish();
-                progress_.message(QStringLiteral("Found the converter at %1.").arg(describe(tried)));
-                return Outcome::Done;
-            }
+    for (const HostSettings tried : order) {
+        progress_.step(++attempt, int(order.size()), DetectionTryText(link_.port(), tried));
+        if (const Outcome opened = open(tried); opened != Outcome::Done) {
+            progress_.finish();
+            return opened;
+        }
+        const Handshake answer = connectHandshake(HandshakeKind::DetectionAttempt);
+        if (stopRequested()) {
+            progress_.finish();
+            return interrupted();
+        }
+        if (answer == Handshake::Lost)
+            return lost();
+        if (answer == Handshake::Answered) {
+            progress_.finish();
+            progress_.message(FoundText(link_.port(), tried));
+            return Outcome::Done;
         }
     }
     progress_.finish();
-    error_ = QStringLiteral("No converter answered on %1 at any speed and parity.").arg(link_.port().label);
+    error_ = NoAnswerAnywhereText(link_.port());
     return Outcome::NoAnswer;
 }
 
@@ -219,7 +202,7 @@ Outcome ConverterSession::readReport(QString &report)
     QDeadlineTimer quiet(reportQuietMs);
     bool complete = false;
     while (!quiet.hasExpired() && !atMost.hasExpired()) {
-        if (interruptRequested())
+        if (stopRequested())
             return interrupted();
         const qsizetype before = bytes.size();
         const qint64 wait = qMin(quiet.remainingTime(), atMost.remainingTime());
@@ -233,14 +216,12 @@ Outcome ConverterSession::readReport(QString &report)
             quiet.setRemainingTime(complete ? reportCompleteQuietMs : reportQuietMs);
         }
         if (bytes.size() > reportAtMostBytes) {
-            error_ = QStringLiteral("The converter sent more than a report: over %1 KiB without a pause. "
-                                    "Is it the converter on this line?")
-                         .arg(reportAtMostBytes / 1024);
+            error_ = ReportFloodText(reportAtMostBytes);
             return Outcome::NoAnswer;
         }
     }
     if (bytes.isEmpty()) {
-        error_ = QStringLiteral("The converter did not answer IPCONFIG.");
+        error_ = NoReportText();
         return Outcome::NoAnswer;
     }
     // As the window does at the end of a Read: the last line gets its line break.
@@ -251,13 +232,11 @@ Outcome ConverterSession::readReport(QString &report)
 Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames, int &sent)
 {
     sent = 0;
-    if (interruptRequested())
+    if (stopRequested())
         return interrupted();
-    // Once the first frame is out, the converter is safer with all of them and RESET than
-    // with a part: only a second signal stops here.
-    signalsToStop_ = 2;
+    requestsToStop_ = 2;
     const auto stop = [this](Outcome outcome) {
-        signalsToStop_ = 1;
+        requestsToStop_ = 1;
         return outcome == Outcome::Interrupted ? interrupted() : outcome;
     };
     for (const QByteArray &frame : frames) {
@@ -277,8 +256,8 @@ Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
     QElapsedTimer elapsed;
     elapsed.start();
     if (next != settings_ || !link_.isOpen()) {
-        // RESET has left (closing waits for that); the line keeps its settings a moment
-        // longer, as after every frame, before they change under the converter.
+        // RESET has left (the new settings wait for that); the line keeps its settings a
+        // moment longer, as after every frame, before they change under the converter.
         if (!pause(pauseAfterFrameMs))
             return interrupted();
         // A device that cannot be opened again has gone away during the operation.
@@ -289,17 +268,16 @@ Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
     const int seconds = (timeoutMs + 999) / 1000;
     qint64 shownSecond = -1;
     QByteArray replies;
-    while (elapsed.elapsed() < timeoutMs) {
+    while (const qint64 window = RestartAttemptWindowMs(elapsed.elapsed(), timeoutMs, restartAttemptMs)) {
         if (elapsed.elapsed() / 1000 != shownSecond) {
             shownSecond = elapsed.elapsed() / 1000;
-            progress_.step(int(shownSecond), seconds,
-                           QStringLiteral("Waiting for the restart at %1: %2 s").arg(describe(next)).arg(shownSecond));
+            progress_.step(int(shownSecond), seconds, RestartWaitText(link_.port(), next, shownSecond));
         }
         if (!link_.write(protocol::ConnectFrame()))
             return lost();
-        const QDeadlineTimer attempt(qMin<qint64>(restartAttemptMs, timeoutMs - elapsed.elapsed()));
+        const QDeadlineTimer attempt(window);
         while (!attempt.hasExpired()) {
-            if (interruptRequested()) {
+            if (stopRequested()) {
                 progress_.finish();
                 return interrupted();
             }
@@ -311,15 +289,11 @@ Outcome ConverterSession::awaitRestart(HostSettings next, int timeoutMs)
                 continue;
             }
             progress_.finish();
-            progress_.message(QStringLiteral("The converter answered at %1 after %2 s.")
-                                  .arg(describe(next))
-                                  .arg(double(elapsed.elapsed()) / 1000.0, 0, 'f', 1));
+            progress_.message(RestartAnsweredText(link_.port(), next, elapsed.elapsed()));
             return Outcome::Done;
         }
     }
     progress_.finish();
-    error_ = QStringLiteral("The converter did not answer at %1 within %2 s of RESET.")
-                 .arg(describe(next))
-                 .arg(double(timeoutMs) / 1000.0);
+    error_ = RestartTimeoutText(link_.port(), next, timeoutMs);
     return Outcome::NoAnswer;
 }

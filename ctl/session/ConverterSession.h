@@ -1,30 +1,32 @@
 #pragma once
 
 #include "ctl/core/Outcome.h"
+#include "ctl/core/StopRequests.h"
+#include "serial/ConnectRules.h"
 #include "serial/HostSettings.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+class ConverterLink;
 class Progress;
-class SerialLink;
 
 // The converter's steps on one link, each blocking until it ends: connect (with the window's
 // detection), read the report, send frames and RESET, wait for the restart. Progress and
-// messages go to `progress`; errorText() tells why the last step did not end Done.
+// messages go to `progress`; errorText() tells why the last step did not end Done. Every step
+// but the frames ends at the first stop request; see sendAndReset.
 class ConverterSession
 {
 public:
-    ConverterSession(SerialLink &link, Progress &progress);
+    ConverterSession(ConverterLink &link, Progress &progress, StopRequests stop);
 
     // Another program that has the port open (without a lock) refuses connect, unless allowed:
     // then it is only told.
     void setAllowSharedPort(bool allow) { allowSharedPort_ = allow; }
 
     // Opens at `start` and runs the handshake; without an answer and with `detect`, tries
-    // every speed and parity in the window's order, each after an 800 ms settle. An answer
-    // counts once a second CONNECT at the same settings is answered too.
+    // every speed and parity in DetectionOrder(), each after the settle that follows an open.
     Outcome connect(HostSettings start, bool detect);
     // The settings at which the converter answered last.
     HostSettings settings() const { return settings_; }
@@ -40,38 +42,43 @@ public:
     // (reportAtMostMs at most). NoAnswer when nothing came, or more than a report.
     Outcome readReport(QString &report);
 
-    // Writes each frame with a 100 ms pause after it, then RESET. `sent` counts the frames
-    // that went out. A first signal lets the frames and RESET go out; only a second one
-    // stops here (Interrupted, RESET not sent).
+    // Writes each frame with the pause after a frame, then RESET. `sent` counts the frames
+    // that went out. Once the first frame is out, the converter is safer with all of them and
+    // RESET than with a part: a first stop request lets them go out, only a second one stops
+    // here (Interrupted, RESET not sent).
     Outcome sendAndReset(const QList<QByteArray> &frames, int &sent);
 
-    // After RESET: reopens at `next` when it differs and sends CONNECT every 250 ms until
-    // "connect ok" or timeoutMs.
+    // After RESET: reopens at `next` when it differs and sends CONNECT every restartAttemptMs
+    // until "connect ok" or timeoutMs.
     Outcome awaitRestart(HostSettings next, int timeoutMs);
 
     QString errorText() const { return error_; }
+    // Whether a stop was asked for, and its name for the operator ("Interrupted by SIGINT.").
+    bool stopAsked() const { return stop_.count() > 0; }
+    QString stopText() const { return stop_.text(); }
     // "COM1 57600 Even": the port and settings as the window's log names them.
     QString describe(HostSettings settings) const;
 
 private:
     enum class Handshake { Answered, Silent, Lost };
     Handshake handshake(int timeoutMs);
-    // A handshake that counts only when a second CONNECT at the same settings is answered too.
-    Handshake confirmedHandshake();
+    // The handshake of a connect, confirmed by a second CONNECT where the rules ask for it.
+    Handshake connectHandshake(HandshakeKind kind);
     Outcome refuseSharedPort();
     Outcome lost();
     Outcome interrupted();
-    // Every step but the frames stops at the first signal.
-    bool interruptRequested() const;
-    // Waits for bytes at most `timeoutMs`, in short slices that look for a signal.
+    bool stopRequested() const;
+    // Waits for bytes at most `timeoutMs`, in short slices that look for a stop request.
     bool waitForBytes(QByteArray &into, qint64 timeoutMs);
-    // A pause that a signal ends early: false then.
+    // A pause that a stop request ends early: false then.
     bool pause(int ms);
 
-    SerialLink &link_;
+    ConverterLink &link_;
     Progress &progress_;
+    StopRequests stop_;
     HostSettings settings_;
     QString error_;
     bool allowSharedPort_ = false;
-    int signalsToStop_ = 1;
+    // Stop requests it takes to stop: more while the frames go out.
+    int requestsToStop_ = 1;
 };

@@ -2,7 +2,6 @@
 
 #include "ctl/session/ConverterSession.h"
 #include "ctl/core/ExitStatus.h"
-#include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
 #include "protocol/SettingsTable.h"
 
@@ -25,11 +24,11 @@ SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const Send
 {
     SendResult result;
     const auto failed = [&](Outcome outcome) {
-        const QString reason = outcome == Outcome::Interrupted ? InterruptedText() : session.errorText();
+        const QString reason = outcome == Outcome::Interrupted ? session.stopText() : session.errorText();
         return Stop(result, ExitStatusOf(outcome), reason, progress);
     };
 
-    if (InterruptCount() > 0)
+    if (session.stopAsked())
         return failed(Outcome::Interrupted);
     progress.message(QStringLiteral("Sending %1 settings, then RESET.").arg(plan.frames.size()));
     int sent = 0;
@@ -42,7 +41,7 @@ SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const Send
     result.resetSent = true;
     result.stage = WriteStage::AfterReset;
     // A signal during the frames let them and RESET go out; it stops here.
-    if (InterruptCount() > 0)
+    if (session.stopAsked())
         return failed(Outcome::Interrupted);
 
     result.stage = WriteStage::Verifying;

@@ -3,6 +3,7 @@
 #include "serial/DeviceLoss.h"
 #include "serial/OpenFailure.h"
 #include "serial/OpenSerialPort.h"
+#include "serial/PortUsers.h"
 #include "serial/ReconfigureOpenPort.h"
 
 #include <QDeadlineTimer>
@@ -136,4 +137,9 @@ bool SerialLink::loseDevice()
         + lossReason_.value_or(QStringLiteral("the device disappeared")) + QLatin1Char('.');
     serial_.close();
     return false;
+}
+
+QString SerialLink::sharedPortText() const
+{
+    return SharedPortText(ShownName(port_), OtherProcessesUsing(port_.devicePath));
 }

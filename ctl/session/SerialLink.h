@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/core/PortName.h"
+#include "ctl/session/ConverterLink.h"
 #include "serial/LineSettings.h"
 
 #include <QByteArray>
@@ -25,28 +26,29 @@
 //   there) and returns at the first bytes or at the time-out.
 // - Once the device is gone, write() and waitForBytes() return false, lost() is true and
 //   errorText() says what happened; the port is closed.
-class SerialLink
+class SerialLink : public ConverterLink
 {
 public:
     explicit SerialLink(PortName port);
-    ~SerialLink();
+    ~SerialLink() override;
     SerialLink(const SerialLink &) = delete;
     SerialLink &operator=(const SerialLink &) = delete;
 
-    const PortName &port() const { return port_; }
+    const PortName &port() const override { return port_; }
 
-    bool open(const LineSettings &settings);
-    void close();
-    bool isOpen() const;
+    bool open(const LineSettings &settings) override;
+    void close() override;
+    bool isOpen() const override;
     LineSettings settings() const { return settings_; }
 
-    bool write(const QByteArray &bytes);
-    bool waitForBytes(QByteArray &into, int timeoutMs);
+    bool write(const QByteArray &bytes) override;
+    bool waitForBytes(QByteArray &into, int timeoutMs) override;
     // Drops whatever has arrived and not been read.
-    void discardInput();
+    void discardInput() override;
 
     bool lost() const { return lost_; }
-    QString errorText() const { return error_; }
+    QString sharedPortText() const override;
+    QString errorText() const override { return error_; }
 
 private:
     bool deviceGone();

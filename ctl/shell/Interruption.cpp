@@ -53,3 +53,8 @@ QString InterruptedText()
     }
     return QStringLiteral("Interrupted.");
 }
+
+StopRequests SignalStopRequests()
+{
+    return {InterruptCount, InterruptedText};
+}

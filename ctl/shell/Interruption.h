@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ctl/core/StopRequests.h"
+
 #include <QString>
 
 // SIGINT, SIGTERM and SIGHUP are counted rather than obeyed: each step of the command line
@@ -14,3 +16,6 @@ int InterruptCount();
 int LastInterruptSignal();
 // "Interrupted by SIGINT." for the signal that stopped the command.
 QString InterruptedText();
+
+// The signals as a session's stop requests.
+StopRequests SignalStopRequests();

@@ -3,7 +3,7 @@
 #include "ctl/core/JournalLines.h"
 #include "ctl/core/NextValue.h"
 #include "ctl/provision/ProvisionSetup.h"
-#include "ctl/session/ReportCompleteness.h"
+#include "protocol/ReportCompleteness.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

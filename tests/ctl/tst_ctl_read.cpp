@@ -76,8 +76,7 @@ void CtlReadTest::readPrintsEveryField()
             QVERIFY2(read.value(key) == expected.value(key), qPrintable(key));
     }
     QVERIFY2(run.err.contains(QStringLiteral("Connected: COM1 9600 None.")), qPrintable(run.err));
-    // The second CONNECT confirms the first answer.
-    QCOMPARE(sim.commands(), QByteArrayList({"CONNECT", "CONNECT", "IPCONFIG"}));
+    QCOMPARE(sim.commands(), QByteArrayList({"CONNECT", "IPCONFIG"}));
 }
 
 void CtlReadTest::usageErrors_data()

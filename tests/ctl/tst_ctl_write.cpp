@@ -77,10 +77,10 @@ void CtlWriteTest::writeSendsTheWindowsFrames()
     QCOMPARE(Describe(SentSettings(frames)), Describe(expected));
     // 100 ms after each setting frame, as the window sends them: twelve pauses between SETLIP
     // and RESET. The bound leaves room for a simulator that read SETLIP late on a busy machine.
-    // CONNECT, its confirming CONNECT, IPCONFIG, then the twelve frames and RESET.
-    QCOMPARE(frames[3].command, QByteArray("SETLIP"));
-    QCOMPARE(frames[15].command, QByteArray("RESET"));
-    QVERIFY(frames[15].msSinceEpoch - frames[3].msSinceEpoch >= 1000);
+    // CONNECT, IPCONFIG, then the twelve frames and RESET.
+    QCOMPARE(frames[2].command, QByteArray("SETLIP"));
+    QCOMPARE(frames[14].command, QByteArray("RESET"));
+    QVERIFY(frames[14].msSinceEpoch - frames[2].msSinceEpoch >= 1000);
     // After the restart: a CONNECT that was answered, then the read of the verification.
     QCOMPARE(frames.last().command, QByteArray("IPCONFIG"));
     QCOMPARE(frames.last().outcome, QStringLiteral("understood"));
@@ -164,7 +164,7 @@ void CtlWriteTest::refusedInputSendsNothing()
     QVERIFY(run.err.contains(QStringLiteral("Nothing was sent.")));
     // Input that is wrong on its face is refused before the port is touched.
     QTest::qWait(300);
-    QCOMPARE(sim.commands(), readFirst ? QByteArrayList({"CONNECT", "CONNECT", "IPCONFIG"}) : QByteArrayList());
+    QCOMPARE(sim.commands(), readFirst ? QByteArrayList({"CONNECT", "IPCONFIG"}) : QByteArrayList());
 }
 
 void CtlWriteTest::everyProblemIsListedBeforeThePortIsOpened()

@@ -25,10 +25,10 @@ private slots:
         QVERIFY(rig.form->connected);
         QVERIFY(rig.settingButtonsEnabled());
         QVERIFY(rig.connectControlsEnabled());
-        // The port and settings tried, then the replies to the CONNECT and to the one that
-        // confirms it, each on its own line; no attempt lines.
-        QCOMPARE(rig.form->logText(), before + QStringLiteral("\r\nCOM1 9600 None\r\nconnect ok\r\nconnect ok"));
-        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT"}));
+        // The port and settings tried, then the reply to the one CONNECT on a line of its own;
+        // no attempt lines.
+        QCOMPARE(rig.form->logText(), before + QStringLiteral("\r\nCOM1 9600 None\r\nconnect ok"));
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT"}));
         QCOMPARE(rig.sim.frames().first().speed, 9600u);
         QCOMPARE(rig.sim.frames().first().parity, QStringLiteral("None"));
     }
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(rig.form->status(), QStringLiteral("connected"));
         QCOMPARE(rig.form->cmdOpenPort->text(), QStringLiteral("Disconnect"));
         QVERIFY(!rig.form->logText().contains(QStringLiteral("Try")));
-        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT"}));
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT"}));
     }
 
     // A port that cannot be opened cannot answer at any speed: its reason, the failure status

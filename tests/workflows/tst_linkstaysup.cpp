@@ -49,14 +49,14 @@ private slots:
             QStringLiteral("\r\nset settings\r\nGateway not sent: 10.0.0.300\r\nReset Time not sent: 65536"
                            "\r\nServer IP not sent: \r\nRestarting...")));
         QVERIFY(rig.form->Timer4->isActive());
-        QVERIFY(rig.sim.waitForFrames(12));
+        QVERIFY(rig.sim.waitForFrames(11));
         QCOMPARE(rig.sim.commands(),
-            (QByteArrayList{"CONNECT", "CONNECT", "SETLIP", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC", "COMBTL", "COMJY",
+            (QByteArrayList{"CONNECT", "SETLIP", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC", "COMBTL", "COMJY",
                 "SETSPORTA", "USESVRA", "RESET"}));
 
         QTRY_VERIFY_WITH_TIMEOUT(!rig.form->Timer4->isActive(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.form->status(), QStringLiteral("connected"), 10000);
-        QVERIFY(rig.sim.waitForFrames(14));
+        QVERIFY(rig.sim.waitForFrames(12));
         QCOMPARE(rig.sim.frames().last().command, QByteArray("CONNECT"));
         QCOMPARE(rig.sim.frames().last().outcome, QStringLiteral("understood"));
         QVERIFY2(lost.isEmpty(), qPrintable(lost.value(0).value(0).toString()));

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(rig.form->ProgressBar1->value(), 0);
         QVERIFY(rig.settingButtonsEnabled());
         QVERIFY(rig.connectControlsEnabled());
-        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "CONNECT", "IPCONFIG"}));
+        QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "IPCONFIG"}));
     }
 
     // The converter changes between two Reads: the later report wins.
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(rig.form->mcuIP->text(), QStringLiteral("10.1.2.3"));
 
         rig.form->MSComm1->Output(protocol::ConverterIpFrame(QStringLiteral("10.9.8.7")).frame);
-        QVERIFY(rig.sim.waitForFrames(4));
+        QVERIFY(rig.sim.waitForFrames(3));
         // Its "OK" reply must be read as a chunk of its own: one that also held the next
         // report would be dropped whole.
         QTest::qWait(800);
@@ -152,11 +152,10 @@ private slots:
         QVERIFY(rig.settingButtonsDisabled());
         QVERIFY(!rig.form->cmdOpenPort->isEnabled());
         QVERIFY(rig.boxes.shown().isEmpty());
-        QVERIFY(rig.sim.waitForFrames(15));
+        QVERIFY(rig.sim.waitForFrames(14));
 
         const QList<SimFrame> frames = rig.sim.frames();
         const QList<QPair<QByteArray, QByteArray>> expected = {
-            {"CONNECT", ""},
             {"CONNECT", ""},
             {"SETLIP", "c0a80103"},
             {"SETGATE", "c0a80100"},
@@ -179,7 +178,7 @@ private slots:
         }
         // Each setting frame is followed by its pause. The simulator stamps a frame when it has
         // read it whole, so a frame delivered late shortens the gap after it by a little.
-        for (qsizetype i = 3; i < 14; ++i)
+        for (qsizetype i = 2; i < 13; ++i)
             QVERIFY2(frames.at(i).msSinceEpoch - frames.at(i - 1).msSinceEpoch >= 95,
                      qPrintable(QString::number(i)));
     }
@@ -224,8 +223,8 @@ private slots:
         QVERIFY2(sendLog.contains(logLine + QStringLiteral("\r\n")) && sendLog.endsWith(QStringLiteral("\r\nRestarting...")),
                  qPrintable(sendLog));
         QCOMPARE(log.count(QStringLiteral(" not sent: ")), 1);
-        QVERIFY(rig.sim.waitForFrames(14));
-        QByteArrayList expected = {"CONNECT", "CONNECT", "SETLIP", "SETGATE", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC",
+        QVERIFY(rig.sim.waitForFrames(13));
+        QByteArrayList expected = {"CONNECT", "SETLIP", "SETGATE", "SETZYM", "SETLPORTA", "SETPRO", "SETMAC",
                                    "COMBTL", "COMJY", "RSTTIME", "SETSIPA", "SETSPORTA", "USESVRA", "RESET"};
         expected.removeOne(missing);
         QCOMPARE(rig.sim.commands(), expected);

@@ -83,7 +83,7 @@ private slots:
 
         rig.clickConnect();
         rig.form->cmdSetAll->click();
-        QVERIFY(rig.sim.waitForFrames(15));
+        QVERIFY(rig.sim.waitForFrames(14));
         const WireFrames fromWindow = SendFrames(rig.sim.frames());
         QCOMPARE(fromWindow.size(), 13);
 

@@ -38,7 +38,7 @@ struct Probe {
     bool finish() { return process.state() == QProcess::NotRunning || process.waitForFinished(10000); }
 };
 
-const QByteArrayList allFrames = {"CONNECT", "CONNECT", "SETLIP", "SETGATE", "SETZYM", "SETLPORTA", "SETPRO",
+const QByteArrayList allFrames = {"CONNECT", "SETLIP", "SETGATE", "SETZYM", "SETLPORTA", "SETPRO",
                                   "SETMAC", "COMBTL", "COMJY", "RSTTIME", "SETSIPA", "SETSPORTA", "USESVRA", "RESET"};
 
 } // namespace
@@ -71,7 +71,7 @@ private slots:
         Probe probe;
         QVERIFY(probe.start(phase));
         if (phase == "send")
-            QVERIFY(sim.waitForFrames(4)); // SETGATE is out: the frames are going
+            QVERIFY(sim.waitForFrames(3)); // SETGATE is out: the frames are going
         if (phase != "rest")
             QVERIFY(LockFileExists(sim));
 
@@ -104,7 +104,7 @@ private slots:
         QVERIFY2(sim.startAsCom(devices, 1), qPrintable(sim.errorString()));
         Probe probe;
         QVERIFY(probe.start(QStringLiteral("send")));
-        QVERIFY(sim.waitForFrames(4));
+        QVERIFY(sim.waitForFrames(3));
         probe.signal(SIGTERM);
         QTest::qWait(50);
         probe.signal(SIGTERM);
@@ -118,9 +118,9 @@ private slots:
         QTest::qWait(300);
         const QByteArrayList sent = sim.commands();
         QVERIFY2(!sent.contains("RESET") && sent.size() < allFrames.size(), sent.join(' ').constData());
-        // Every frame the converter got is named on stderr (after the two CONNECTs).
+        // Every frame the converter got is named on stderr (after the CONNECT).
         QCOMPARE(error.section(QStringLiteral("Settings sent: "), 1).section(QLatin1Char('.'), 0, 0).count(QLatin1Char(',')) + 1,
-                 sent.size() - 2);
+                 sent.size() - 1);
     }
 };
 

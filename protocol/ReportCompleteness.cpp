@@ -1,4 +1,4 @@
-#include "ctl/session/ReportCompleteness.h"
+#include "protocol/ReportCompleteness.h"
 
 #include "protocol/Replies.h"
 #include "protocol/Report.h"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ctl/core/PortName.h"
+#include "serial/HostSettings.h"
+
+#include <QString>
+
+// What the converter session tells the operator, each line built from the port and the
+// settings it names. Pure.
+
+// "COM1 57600 Even": the port and settings as the window's log names them.
+QString LinkText(const PortName &port, HostSettings settings);
+
+QString NoAnswerAtText(const PortName &port, HostSettings settings);
+QString DetectionStartText(const PortName &port, HostSettings settings);
+QString DetectionTryText(const PortName &port, HostSettings settings);
+QString FoundText(const PortName &port, HostSettings settings);
+QString NoAnswerAnywhereText(const PortName &port);
+
+// Another program has the port open: told and gone on with (--force), or refused.
+QString SharedPortGoingOnText(const QString &shared);
+QString SharedPortRefusedText(const QString &shared);
+
+QString NoReportText();
+QString ReportFloodText(qsizetype atMostBytes);
+
+QString RestartWaitText(const PortName &port, HostSettings settings, qint64 second);
+QString RestartAnsweredText(const PortName &port, HostSettings settings, qint64 elapsedMs);
+QString RestartTimeoutText(const PortName &port, HostSettings settings, int timeoutMs);

@@ -1,0 +1,328 @@
+#include "ctl/core/SessionTexts.h"
+#include "ctl/session/ConverterLink.h"
+#include "ctl/session/ConverterSession.h"
+#include "ctl/session/Timings.h"
+#include "ctl/shell/Progress.h"
+#include "protocol/Frames.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// The command word of a frame: what follows the lead-in, up to the separator.
+QByteArray CommandOf(const QByteArray &frame)
+{
+    const QByteArray rest = frame.mid(protocol::FrameLeadIn().size());
+    return rest.left(rest.indexOf(protocol::FrameSeparator()));
+}
+
+// A converter scripted in-process, on a link that keeps real time: each frame written is
+// answered by what the script returns for it, `replyAfterMs` later.
+class ScriptedLink : public ConverterLink
+{
+public:
+    struct Written {
+        QByteArray command;
+        HostSettings at;
+    };
+    // The answer to the count-th frame of this command word (from 1), written at `at`.
+    using Script = std::function<QByteArray(const QByteArray &command, HostSettings at, int count)>;
+
+    explicit ScriptedLink(Script script)
+        : script_(std::move(script))
+    {
+        clock_.start();
+    }
+
+    const PortName &port() const override { return port_; }
+    bool open(const LineSettings &line) override
+    {
+        for (const HostSettings candidate : DetectionOrder()) {
+            const LineSettings l = LineOf(candidate);
+            if (l.baudRate == line.baudRate && l.parity == line.parity)
+                at_ = candidate;
+        }
+        open_ = true;
+        ++opens;
+        pending_.clear();
+        return true;
+    }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    bool write(const QByteArray &bytes) override
+    {
+        if (!open_ || (loseAtWrite > 0 && written.size() + 1 >= loseAtWrite)) {
+            open_ = false;
+            return false;
+        }
+        const QByteArray command = CommandOf(bytes);
+        written.append({command, at_});
+        int count = 0;
+        for (const Written &w : written)
+            count += w.command == command ? 1 : 0;
+        if (onWrite)
+            onWrite(command);
+        const QByteArray reply = script_(command, at_, count);
+        if (!reply.isEmpty())
+            pending_.append({clock_.elapsed() + replyAfterMs, reply});
+        return true;
+    }
+    bool waitForBytes(QByteArray &into, int timeoutMs) override
+    {
+        if (!open_)
+            return false;
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            while (!pending_.isEmpty() && pending_.first().first <= clock_.elapsed())
+                into += pending_.takeFirst().second;
+            if (!into.isEmpty() || deadline.hasExpired())
+                return true;
+            QThread::msleep(5);
+        }
+    }
+    void discardInput() override
+    {
+        while (!pending_.isEmpty() && pending_.first().first <= clock_.elapsed())
+            pending_.removeFirst();
+    }
+    QString errorText() const override { return QStringLiteral("the scripted line went away"); }
+    QString sharedPortText() const override { return {}; }
+
+    QByteArrayList commands() const
+    {
+        QByteArrayList list;
+        for (const Written &w : written)
+            list << w.command;
+        return list;
+    }
+
+    QList<Written> written;
+    int opens = 0;
+    int replyAfterMs = 20;
+    int loseAtWrite = 0; // the write with this number (from 1) finds the line gone; 0: never
+    std::function<void(const QByteArray &)> onWrite;
+
+private:
+    Script script_;
+    PortName port_{1, QStringLiteral("/dev/scripted"), QStringLiteral("COM1 (/dev/scripted)")};
+    HostSettings at_;
+    bool open_ = false;
+    QElapsedTimer clock_;
+    QList<QPair<qint64, QByteArray>> pending_;
+};
+
+const HostSettings At9600None{3, 0};
+const HostSettings At1200None{0, 0};
+const HostSettings At1200Even{0, 1};
+const HostSettings At57600Even{7, 1};
+
+// A converter that answers CONNECT at these settings only.
+ScriptedLink::Script AnswersAt(HostSettings settings)
+{
+    return [settings](const QByteArray &command, HostSettings at, int) -> QByteArray {
+        return command == "CONNECT" && at == settings ? QByteArray("connect ok\r\n") : QByteArray();
+    };
+}
+
+struct Stops {
+    int count = 0;
+    StopRequests requests()
+    {
+        return {[this] { return count; }, [] { return QStringLiteral("Stopped by the test."); }};
+    }
+};
+
+QList<QByteArray> SettingFrames(int n)
+{
+    QList<QByteArray> frames;
+    for (int i = 0; i < n; ++i)
+        frames << protocol::BuildFrame("SETLPORTA", QByteArray(2, char(i)));
+    return frames;
+}
+
+} // namespace
+
+// The session's decisions at the moment they are made, against a scripted converter: which
+// CONNECTs go out, when a stop request is obeyed, what a lost line leaves.
+class CtlSessionTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connect_data()
+    {
+        QTest::addColumn<int>("lateAnswerToConnect");
+        QTest::addColumn<bool>("detect");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("speedCode");
+        QTest::addColumn<int>("parityCode");
+        QTest::addColumn<QByteArrayList>("commands");
+        // The first try needs no confirming CONNECT: nothing at other settings was asked.
+        QTest::newRow("answer at the start") << 0 << true << int(Outcome::Done) << 3 << 0 << QByteArrayList{"CONNECT"};
+        // A stray "connect ok" in the first attempt (1200 None) is not confirmed there; the
+        // converter at 1200 Even answers both CONNECTs of its attempt.
+        QTest::newRow("late answer in detection")
+            << 2 << true << int(Outcome::Done) << 0 << 1
+            << QByteArrayList{"CONNECT", "CONNECT", "CONNECT", "CONNECT", "CONNECT"};
+        QTest::newRow("no detection") << 0 << false << int(Outcome::NoAnswer) << 3 << 0 << QByteArrayList{"CONNECT"};
+    }
+    void connect()
+    {
+        QFETCH(int, lateAnswerToConnect);
+        QFETCH(bool, detect);
+        QFETCH(int, outcome);
+        QFETCH(int, speedCode);
+        QFETCH(int, parityCode);
+        QFETCH(QByteArrayList, commands);
+        const bool late = lateAnswerToConnect > 0;
+        const HostSettings converter = late || !detect ? At1200Even : At9600None;
+        const ScriptedLink::Script answers = AnswersAt(converter);
+        ScriptedLink link([&](const QByteArray &command, HostSettings at, int count) {
+            if (count == lateAnswerToConnect)
+                return QByteArray("connect ok\r\n");
+            return answers(command, at, count);
+        });
+        Progress progress(false);
+        Stops stops;
+        ConverterSession session(link, progress, stops.requests());
+
+        QCOMPARE(int(session.connect(At9600None, detect)), outcome);
+        QCOMPARE(link.commands(), commands);
+        if (outcome == int(Outcome::Done)) {
+            QCOMPARE(session.settings(), (HostSettings{speedCode, parityCode}));
+            QCOMPARE(link.written.last().at, (HostSettings{speedCode, parityCode}));
+        } else {
+            QCOMPARE(session.errorText(), NoAnswerAtText(link.port(), At9600None));
+        }
+        if (late) {
+            // Both CONNECTs of the stray attempt went out at 1200 None.
+            QCOMPARE(link.written.at(1).at, At1200None);
+            QCOMPARE(link.written.at(2).at, At1200None);
+        }
+    }
+
+    // Once the first frame is out, one stop request lets the rest and RESET go; a second one
+    // stops before the next frame, and RESET stays unsent.
+    void stopRequestsDuringTheFrames_data()
+    {
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("one request") << 1 << int(Outcome::Done) << 5 << true;
+        QTest::newRow("two requests") << 2 << int(Outcome::Interrupted) << 2 << false;
+    }
+    void stopRequestsDuringTheFrames()
+    {
+        QFETCH(int, requests);
+        QFETCH(int, outcome);
+        QFETCH(int, sent);
+        QFETCH(bool, reset);
+        ScriptedLink link(AnswersAt(At9600None));
+        Progress progress(false);
+        Stops stops;
+        ConverterSession session(link, progress, stops.requests());
+        QCOMPARE(session.open(At9600None), Outcome::Done);
+        link.onWrite = [&](const QByteArray &) {
+            if (link.written.size() == 2)
+                stops.count = requests;
+        };
+
+        int wentOut = -1;
+        QCOMPARE(int(session.sendAndReset(SettingFrames(5), wentOut)), outcome);
+        QCOMPARE(wentOut, sent);
+        QCOMPARE(link.commands().contains("RESET"), reset);
+        if (!reset)
+            QCOMPARE(session.errorText(), QStringLiteral("Stopped by the test."));
+        // A request before anything went out stops at once.
+        stops.count = 1;
+        QCOMPARE(session.sendAndReset(SettingFrames(5), wentOut), Outcome::Interrupted);
+        QCOMPARE(wentOut, 0);
+    }
+
+    void lineLostDuringTheFrames()
+    {
+        ScriptedLink link(AnswersAt(At9600None));
+        link.loseAtWrite = 4;
+        Progress progress(false);
+        Stops stops;
+        ConverterSession session(link, progress, stops.requests());
+        QCOMPARE(session.open(At9600None), Outcome::Done);
+        int sent = -1;
+        QCOMPARE(session.sendAndReset(SettingFrames(5), sent), Outcome::Lost);
+        QCOMPARE(sent, 3);
+        QCOMPARE(session.errorText(), link.errorText());
+    }
+
+    // After RESET the line moves to the converter's new settings and asks until it answers
+    // there; without an answer the wait ends at its time-out.
+    void restartWait_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("answers after a while") << true;
+        QTest::newRow("never answers") << false;
+    }
+    void restartWait()
+    {
+        QFETCH(bool, answers);
+        QElapsedTimer sinceReset;
+        ScriptedLink link([&](const QByteArray &command, HostSettings at, int) {
+            const bool up = answers && sinceReset.isValid() && sinceReset.elapsed() > 1500;
+            return command == "CONNECT" && at == At57600Even && up ? QByteArray("connect ok\r\n") : QByteArray();
+        });
+        Progress progress(false);
+        Stops stops;
+        ConverterSession session(link, progress, stops.requests());
+        QCOMPARE(session.open(At9600None), Outcome::Done);
+        sinceReset.start();
+
+        const Outcome outcome = session.awaitRestart(At57600Even, 3000);
+        QCOMPARE(link.opens, 2);
+        QVERIFY(link.written.size() >= 2);
+        for (const ScriptedLink::Written &w : link.written) {
+            QCOMPARE(w.command, QByteArray("CONNECT"));
+            QCOMPARE(w.at, At57600Even);
+        }
+        if (answers) {
+            QCOMPARE(outcome, Outcome::Done);
+        } else {
+            QCOMPARE(outcome, Outcome::NoAnswer);
+            QCOMPARE(session.errorText(), RestartTimeoutText(link.port(), At57600Even, 3000));
+        }
+    }
+
+    // A report that arrives in pieces is read whole; one that never stops is refused.
+    void readReport_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("whole report") << QByteArray("IP : 10.1.2.3\r\nGateIP: 10.1.2.1\r\n") << int(Outcome::Done);
+        QTest::newRow("flood") << QByteArray(64 * 1024, 'x') << int(Outcome::NoAnswer);
+        QTest::newRow("silence") << QByteArray() << int(Outcome::NoAnswer);
+    }
+    void readReport()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, outcome);
+        ScriptedLink link([&](const QByteArray &command, HostSettings, int) {
+            return command == "IPCONFIG" ? reply : QByteArray();
+        });
+        Progress progress(false);
+        Stops stops;
+        ConverterSession session(link, progress, stops.requests());
+        QCOMPARE(session.open(At9600None), Outcome::Done);
+        QString report;
+        QCOMPARE(int(session.readReport(report)), outcome);
+        if (outcome == int(Outcome::Done))
+            QCOMPARE(report, QString::fromLatin1(reply) + QStringLiteral("\r\n"));
+        else
+            QCOMPARE(session.errorText(), reply.isEmpty() ? NoReportText() : ReportFloodText(reportAtMostBytes));
+    }
+};
+
+QTEST_GUILESS_MAIN(CtlSessionTest)
+#include "tst_ctl_session.moc"
