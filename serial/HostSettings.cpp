@@ -2,6 +2,7 @@
 
 #include "protocol/CodeTables.h"
 #include "protocol/SettingsTable.h"
+#include "serial/LineSettings.h"
 
 int FactorySpeedCode()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/LineSettings.h"
+struct LineSettings;
 
 // The codes of the converter's factory speed and parity (the settings table's), at which the
 // host link starts.

@@ -7,6 +7,7 @@
 #include "protocol/Frames.h"
 #include "protocol/Replies.h"
 #include "protocol/ReportCompleteness.h"
+#include "serial/LineSettings.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
