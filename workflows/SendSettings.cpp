@@ -8,6 +8,7 @@
 #include "protocol/SettingsTable.h"
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
+#include "workflows/LinkDisplay.h"
 #include "workflows/PortEvents.h"
 #include "workflows/SendFrame.h"
 #include "workflows/TimedProgress.h"
