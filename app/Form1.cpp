@@ -5,7 +5,6 @@
 #include "app/FormLayout.h"
 #include "app/LogPane.h"
 #include "app/PortListToolTip.h"
-#include "app/PortListWatch.h"
 #include "app/ProgramEnd.h"
 #include "app/RawImage.h"
 #include "app/SettingsForm.h"
@@ -23,7 +22,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 Form1::Form1(QWidget *parent)
@@ -63,22 +61,6 @@ Form1::Form1(QWidget *parent)
 }
 
 Form1::~Form1() = default;
-
-void Form1::Show()
-{
-    if (!loaded_) {
-        loaded_ = true;
-        Load();
-        // From here on the list follows adapters that come and go.
-        new PortListWatch(*this);
-    }
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    show();
-}
 
 void Form1::closeEvent(QCloseEvent *event)
 {

@@ -30,6 +30,8 @@ public:
 
     // Start-up procedure: runs the load handler once, then shows the window centred.
     void Show();
+    // The load handler has run.
+    bool loaded() const;
     // Load handler: the start-up steps, in order; the timers' intervals are set where the
     // window is joined to its workflows (MakeMainWindow). Processes no events.
     void Load();

@@ -47,6 +47,8 @@ bool PortListWatch::eventFilter(QObject *watched, QEvent *event)
 
 void PortListWatch::Update()
 {
+    if (!form_.loaded())
+        return;
     if (WorkflowRuns()) {
         pending_ = true;
         return;
@@ -80,4 +82,9 @@ void PortListWatch::Update()
         form_.EnableConnectControls();
     else if (!hadNone && list->count() == 0)
         form_.DisableConnectControls();
+}
+
+void StartPortListWatch(Form1 &form)
+{
+    new PortListWatch(form);
 }

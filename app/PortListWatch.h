@@ -12,7 +12,8 @@ class QComboBox;
 // opening anything. The selected port stays selected while it is there. While Connect, Read or
 // Send runs (the port list is disabled then) the list waits and is brought up to date when
 // they end. The log names each port that comes or goes; the first port in a window that had
-// none makes Connect usable.
+// none makes Connect usable. Changes before the window's load are left to the load handler's
+// own discovery.
 class PortListWatch : public QObject
 {
     Q_OBJECT
@@ -34,3 +35,7 @@ private:
     QTimer settle_;
     bool pending_ = false;
 };
+
+// Starts the watch for the window; the window owns it. The composition root calls this, so
+// that the window itself knows nothing of it.
+void StartPortListWatch(Form1 &form);

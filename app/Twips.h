@@ -3,7 +3,7 @@
 #include <QRect>
 #include <cmath>
 
-// The window's geometry is designed in twips: 15 twips make one pixel at 96 dpi. Qt scales
+// The window's geometry is designed in twips, TwipsPerPixel to a pixel at 96 dpi. Qt scales
 // logical pixels on high-dpi screens itself.
 constexpr int TwipsPerPixel = 15;
 

@@ -26,6 +26,7 @@
 #include "BenchRig.h"
 
 #include "protocol/Frames.h"
+#include "protocol/SettingsTable.h"
 #include "workflows/Timings.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ struct Row {
     double wallMs = 0;
     double cpuMs = 0;
     QString failure; // empty when the workflow ended as it should
+    QString note; // printed under the table
 };
 
 Row Failed(Row row, const char *why)
@@ -174,6 +176,32 @@ Row ReadReport()
     return row;
 }
 
+// The time from each setting frame to the next frame (the next setting or RESET) by the
+// simulator's stamps. It stamps a frame when it gets to read it: on a busy machine that can be
+// tens of milliseconds after the write, which lengthens the gap before that frame and shortens
+// the one after.
+QString SettingFrameGaps(const QList<SimFrame> &frames)
+{
+    // Connect's CONNECT, then the settings, then RESET.
+    const qsizetype first = 1;
+    const qsizetype last = first + qsizetype(protocol::WritableSettings().size());
+    if (frames.size() <= last)
+        return QString();
+    qint64 shortest = frames.at(first + 1).msSinceEpoch - frames.at(first).msSinceEpoch;
+    qint64 longest = shortest;
+    for (qsizetype i = first + 1; i < last; ++i) {
+        const qint64 gap = frames.at(i + 1).msSinceEpoch - frames.at(i).msSinceEpoch;
+        shortest = qMin(shortest, gap);
+        longest = qMax(longest, gap);
+    }
+    return QStringLiteral("send: from a setting frame to the next, as the simulator stamped them: %1 to %2 ms\n"
+                          "(the product sleeps %3 ms after each; a frame the simulator reads late shortens\n"
+                          "the gap after it).")
+        .arg(shortest)
+        .arg(longest)
+        .arg(pauseAfterFrameMs);
+}
+
 Row SendThroughRestart()
 {
     Row row("send + restart wait");
@@ -202,6 +230,7 @@ Row SendThroughRestart()
             row.lineMs += LineMs(AcknowledgementBytes(frame.command), frame.speed, frame.parity);
     }
     row.lineMs += LineMs(connectOkBytes, 9600, "None");
+    row.note = SettingFrameGaps(frames);
     return row;
 }
 
@@ -257,12 +286,17 @@ int main(int argc, char *argv[])
     using Scenario = Row (*)();
     const Scenario scenarios[] = {ConnectAtDefault, DetectAt57600Even, ReadReport, SendThroughRestart, DetectNothing};
     bool allFinished = true;
+    QStringList notes;
     for (const Scenario scenario : scenarios) {
         const Row row = scenario();
         Print(row);
         std::fflush(stdout);
         allFinished = allFinished && row.failure.isEmpty();
+        if (!row.note.isEmpty())
+            notes << row.note;
     }
+    for (const QString &note : notes)
+        std::printf("\n%s\n", qPrintable(note));
     std::printf("\nread: the receive pause swallows the 10 ms tick that falls due in it, so wall can be up to\n"
                 "10 ms below its waits. send: the simulator restarts in 3000 ms (its default), inside the\n"
                 "20 s restart wait.\n");

@@ -2,6 +2,7 @@
 
 #include "protocol/CodeTables.h"
 
+#include <algorithm>
 #include <array>
 
 namespace protocol {
@@ -72,6 +73,17 @@ constexpr bool IsWellFormed()
     return true;
 }
 
+constexpr std::size_t RowOf(ReportField field)
+{
+    std::size_t row = 0;
+    while (row < table.size() && table[row].field != field)
+        ++row;
+    return row;
+}
+
+// The converter speaks at its new speed and parity once both rows are written.
+constexpr std::size_t beforeHostLinkFollows = std::max(RowOf(ReportField::BaudRate), RowOf(ReportField::Parity)) + 1;
+
 constexpr std::string_view FactoryOf(ReportField field)
 {
     for (const Setting &setting : table) {
@@ -83,7 +95,7 @@ constexpr std::string_view FactoryOf(ReportField field)
 
 static_assert(table.size() == std::size_t(ReportFieldCount), "one row per report field");
 static_assert(IsWellFormed(), "the writable rows first, each field and key once");
-static_assert(settingsBeforeHostLinkFollows < int(writableCount));
+static_assert(beforeHostLinkFollows <= writableCount, "the speed and parity rows are writable");
 static_assert(HasEntryWithText(protocolTable, FactoryOf(ReportField::Protocol)));
 static_assert(HasEntryWithText(speedTable, FactoryOf(ReportField::BaudRate)));
 static_assert(HasEntryWithText(parityTable, FactoryOf(ReportField::Parity)));
@@ -98,6 +110,11 @@ std::span<const Setting> Settings()
 std::span<const Setting> WritableSettings()
 {
     return std::span<const Setting>(table).first(writableCount);
+}
+
+std::size_t SettingsBeforeHostLinkFollows()
+{
+    return beforeHostLinkFollows;
 }
 
 const Setting &SettingOf(ReportField field)

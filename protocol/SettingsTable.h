@@ -7,13 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 // The converter's settings as one ordered table: each row names a setting's key (the JSON key
 // of vx3915-ctl), its field of the report, the kind of value it holds, how its frame is built
 // and its factory value. The twelve writable rows come first, in the order Send writes them;
-// the read-only fields the report also names follow. Adding a setting is adding a row here.
+// the read-only fields the report also names follow. The keys of vx3915-ctl and of the settings
+// file, the factory values and Send's order come from the rows. A new writable setting needs
+// more than its row: a ReportField before DeviceId and the report key rule that finds it
+// (Report.h, Report.cpp), a frame encoder (Encoders.h), the window's control (a Form1 member,
+// its builder, ControlOf in app/SettingsForm.cpp, app/TabOrder.cpp, app/Accessibility.cpp),
+// the simulator's command and report line (sim/ConverterState.cpp), and their tests.
 namespace protocol {
 
 enum class ValueKind {
@@ -43,8 +49,9 @@ struct Setting {
 std::span<const Setting> Settings();
 // The twelve writable rows, in the order Send writes them.
 std::span<const Setting> WritableSettings();
-// Send writes this many rows, lets the host link follow the new speed and parity, then the rest.
-inline constexpr int settingsBeforeHostLinkFollows = 8;
+// Send writes this many rows, up to the later of the baud rate and parity rows, lets the host
+// link follow the new speed and parity, then the rest.
+std::size_t SettingsBeforeHostLinkFollows();
 
 const Setting &SettingOf(ReportField field);
 // Null for a name that is no key.

@@ -7,6 +7,7 @@
 #include "serial/MSComm.h"
 #include "serial/PortUsers.h"
 #include "workflows/DetectionProgress.h"
+#include "workflows/LinkDisplay.h"
 #include "workflows/PortEvents.h"
 #include "workflows/SendFrame.h"
 #include "workflows/Timings.h"
@@ -162,20 +163,4 @@ void ClosePort(Form1 &form)
     if (!form.connected)
         return;
     ShowDisconnected(form, QStringLiteral("disconnected"), QStringLiteral("\r\nPort disconnected."));
-}
-
-void ShowConnected(Form1 &form)
-{
-    form.cmdOpenPort->setText(QStringLiteral("Disconnect"));
-    form.setStatus(QStringLiteral("connected"));
-}
-
-void ShowDisconnected(Form1 &form, const QString &status, const QString &logLine)
-{
-    form.DisableSettingButtons();
-    form.connected = false;
-    form.cmdOpenPort->setText(QStringLiteral("Connect"));
-    form.setStatus(status);
-    if (!logLine.isEmpty())
-        form.AppendLog(logLine);
 }

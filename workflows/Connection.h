@@ -7,7 +7,7 @@
 class Form1;
 
 // The link to the converter: opening the port at the window's choice, connecting, detecting
-// the converter's serial speed and parity, disconnecting, and how the window shows the link.
+// the converter's serial speed and parity, disconnecting.
 
 // The Connect button: Connect, or Disconnect when its caption says so.
 void ConnectOrDisconnect(Form1 &form);
@@ -32,11 +32,3 @@ void OpenSelectedPort(Form1 &form);
 // The port and the host link's speed and parity, as the log names them: "COM2 9600 None".
 QString HostLinkText(const Form1 &form);
 
-// A converter answered a Connect or the reconnect after a restart: the connect button offers
-// Disconnect and the status says "connected". The flag and the setting buttons were set by the
-// receive handler as the answer came.
-void ShowConnected(Form1 &form);
-// The link is gone or no converter answered: the flag is cleared, the setting buttons are
-// disabled, the connect button offers Connect and the status gives the reason; the log line,
-// when given, is appended last.
-void ShowDisconnected(Form1 &form, const QString &status, const QString &logLine = QString());

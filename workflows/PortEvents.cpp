@@ -4,7 +4,7 @@
 #include "protocol/Replies.h"
 #include "protocol/ReportTail.h"
 #include "serial/MSComm.h"
-#include "workflows/Connection.h"
+#include "workflows/LinkDisplay.h"
 #include "workflows/Timings.h"
 #include "workflows/Waits.h"
 

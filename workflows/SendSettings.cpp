@@ -8,6 +8,7 @@
 #include "protocol/SettingsTable.h"
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
+#include "workflows/LinkDisplay.h"
 #include "workflows/PortEvents.h"
 #include "workflows/SendFrame.h"
 #include "workflows/TimedProgress.h"
@@ -63,12 +64,13 @@ void SendReset(Form1 &form)
 bool SendFramesAndReset(Form1 &form)
 {
     const std::span<const protocol::Setting> settings = protocol::WritableSettings();
-    if (!SendAndPause(form, settings.first(protocol::settingsBeforeHostLinkFollows)))
+    const std::size_t beforeHostLinkFollows = protocol::SettingsBeforeHostLinkFollows();
+    if (!SendAndPause(form, settings.first(beforeHostLinkFollows)))
         return false;
     // The host link follows the converter's new serial settings.
     if (const auto next = ConverterSerialSettings(form))
         ChooseHostSettings(form, *next);
-    if (!SendAndPause(form, settings.subspan(protocol::settingsBeforeHostLinkFollows)))
+    if (!SendAndPause(form, settings.subspan(beforeHostLinkFollows)))
         return false;
     SendReset(form);
     return true;

@@ -2,9 +2,9 @@
 
 #include "app/Clock.h"
 #include "app/Form1.h"
-#include "app/GeneratedMac.h"
 #include "app/MessageBox.h"
 #include "app/SettingsForm.h"
+#include "protocol/GeneratedMac.h"
 
 #include <QLineEdit>
 
@@ -20,5 +20,5 @@ void RestoreFactorySettings(Form1 &form)
 
 void ShowGeneratedMac(Form1 &form)
 {
-    form.mcuMAC->setText(MacTextFor(CurrentLocalTime()));
+    form.mcuMAC->setText(protocol::GeneratedMacText(CurrentLocalTime()));
 }

@@ -6,10 +6,12 @@
 
 #include "protocol/ConverterTimings.h"
 
-// The converter's restart after Send (Timer4), about 20 s; the progress bar counts the ticks.
+// The converter's restart after Send (Timer4): restartTicks ticks of restartTickMs; the
+// progress bar counts the ticks.
 constexpr int restartTickMs = 200;
 constexpr int restartTicks = 100;
 
-// Read gathers the report (Timer5), about 1 s; the progress bar counts the ticks.
+// Read gathers the report (Timer5): readTicks ticks of readTickMs; the progress bar counts
+// the ticks.
 constexpr int readTickMs = 10;
 constexpr int readTicks = 100;

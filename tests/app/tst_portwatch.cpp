@@ -1,6 +1,7 @@
 #include "DeviceDir.h"
 #include "PtyPair.h"
 #include "app/Form1.h"
+#include "app/PortListWatch.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -39,6 +40,7 @@ void PortWatchTest::firstPortMakesConnectUsable()
 {
     DeviceDir devices;
     Form1 form;
+    StartPortListWatch(form);
     form.Show();
     QVERIFY(Entries(form.com).isEmpty());
     QVERIFY(!form.cmdOpenPort->isEnabled());
@@ -75,6 +77,7 @@ void PortWatchTest::selectionStaysWhileOthersComeAndGo()
     PtyPair port1, port2, port5;
     QVERIFY(port2.linkAs(devices.comPath(2)) && port5.linkAs(devices.comPath(5)));
     Form1 form;
+    StartPortListWatch(form);
     form.Show();
     form.com->setCurrentIndex(1);
     QCOMPARE(form.com->currentText(), QStringLiteral("COM5"));
@@ -101,6 +104,7 @@ void PortWatchTest::waitsWhileTheListIsInUse()
     PtyPair port1, port2;
     QVERIFY(port1.linkAs(devices.comPath(1)));
     Form1 form;
+    StartPortListWatch(form);
     form.Show();
     form.DisableConnectControls();
 

@@ -1,11 +1,15 @@
 #include "PtyPair.h"
 #include "WindowRig.h"
 
+#include "protocol/ConverterTimings.h"
 #include "protocol/Encoders.h"
 #include "protocol/Frames.h"
+#include "protocol/SettingsTable.h"
 #include "serial/MSComm.h"
 #include "workflows/Connection.h"
 #include "workflows/MainWindow.h"
+
+#include <QElapsedTimer>
 
 // Read fills the form from the converter; Send writes the form, frame by frame.
 class ReadSendTest : public QObject
@@ -138,13 +142,20 @@ private slots:
         QCOMPARE(form.ProgressBar1->value(), 0);
     }
 
-    // The factory texts go out as twelve exact frames, in order, then RESET.
+    // The factory texts go out as twelve exact frames, in order, then RESET. How far apart the
+    // simulator sees them is a figure of bench_workflows: it stamps a frame when it gets to
+    // read it, which on a busy machine can be tens of milliseconds after the write.
     void sendWritesEveryFrameInOrder()
     {
         WindowRig rig;
         QVERIFY(rig.start());
         rig.clickConnect();
+        QElapsedTimer sending;
+        sending.start();
         rig.form->cmdSetAll->click(); // returns once RESET is written
+        // Send sleeps after each setting frame, on the thread that writes them; a sleep never
+        // ends early, so this holds however busy the machine is.
+        QVERIFY(sending.elapsed() >= qint64(protocol::WritableSettings().size()) * pauseAfterFrameMs);
 
         QCOMPARE(rig.form->status(), QStringLiteral("restart"));
         QVERIFY(rig.form->logText().endsWith(QStringLiteral("connect ok\r\nset settings\r\nRestarting...")));
@@ -176,11 +187,6 @@ private slots:
             QCOMPARE(frames.at(i).command, expected.at(i).first);
             QCOMPARE(frames.at(i).payload.toHex(), expected.at(i).second);
         }
-        // Each setting frame is followed by its pause. The simulator stamps a frame when it has
-        // read it whole, so a frame delivered late shortens the gap after it by a little.
-        for (qsizetype i = 2; i < 13; ++i)
-            QVERIFY2(frames.at(i).msSinceEpoch - frames.at(i - 1).msSinceEpoch >= 95,
-                     qPrintable(QString::number(i)));
     }
 
     // A refused field: its message, its frame missing, the rest and RESET still sent.

@@ -3,9 +3,9 @@
 
 #include "app/Clock.h"
 #include "app/Form1.h"
-#include "workflows/MainWindow.h"
-#include "app/GeneratedMac.h"
 #include "app/LogPane.h"
+#include "protocol/GeneratedMac.h"
+#include "workflows/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,7 +122,7 @@ void SettingsPanelTest::macText()
 {
     QFETCH(QDateTime, time);
     QFETCH(QString, mac);
-    QCOMPARE(MacTextFor(time), mac);
+    QCOMPARE(protocol::GeneratedMacText(time), mac);
 }
 
 void SettingsPanelTest::generateMacReplacesTheField()

@@ -6,6 +6,8 @@
 #include "protocol/SettingsTable.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -18,6 +20,25 @@ template <typename Table> void FillList(QComboBox *list, const Table &table, pro
 }
 
 } // namespace
+
+void Form1::Show()
+{
+    if (!loaded_) {
+        loaded_ = true;
+        Load();
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+bool Form1::loaded() const
+{
+    return loaded_;
+}
 
 void Form1::Load()
 {

@@ -1,8 +1,0 @@
-#include "app/GeneratedMac.h"
-
-#include "protocol/GeneratedMac.h"
-
-QString MacTextFor(const QDateTime &localTime)
-{
-    return protocol::GeneratedMacText(localTime);
-}
