@@ -4,7 +4,8 @@
 #include <QString>
 
 // Tells when an entry of a device folder appears, goes or changes, through inotify on the
-// folder itself: nothing in it is opened, so no device sees DTR or RTS move.
+// folder itself: nothing in it is opened, so no device sees DTR or RTS move. Where the system
+// refuses the watch (no inotify, no such folder), it never tells.
 class DeviceFolderWatch : public QObject
 {
     Q_OBJECT
@@ -13,8 +14,6 @@ public:
     ~DeviceFolderWatch() override;
     DeviceFolderWatch(const DeviceFolderWatch &) = delete;
     DeviceFolderWatch &operator=(const DeviceFolderWatch &) = delete;
-
-    // False when the system refused the watch (no inotify, no such folder).
 
 signals:
     // Something in the folder changed; several changes may come as one.
