@@ -31,5 +31,5 @@ std::optional<PortName> ParsePortName(const QString &text)
     if (n == 0)
         return PortName{0, {}, Echoed(text)};
     const QString path = DevicePathForPort(n);
-    return PortName{n, path, PortEntryText(n) + QStringLiteral(" (") + path + QLatin1Char(')')};
+    return PortName{n, path, PortWithDeviceText(n, path)};
 }
