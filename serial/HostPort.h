@@ -68,8 +68,10 @@ public:
     bool write(const QByteArray &bytes);
     bool waitForInput(int timeoutMs);
     void pullWaitingInput(QDeadlineTimer deadline = QDeadlineTimer::Forever);
-    // The bytes the port holds (what pullWaitingInput() or a wait moved from the system).
+    // The bytes the port holds: what the event loop, pullWaitingInput() or a wait moved from
+    // the system, not what still waits there.
     qint64 bytesAvailable() const;
+    // Takes atMost bytes of those, fewer when fewer are held; readAll() takes them all.
     QByteArray read(qint64 atMost);
     QByteArray readAll();
     // Drops what has arrived: what the system holds is pulled first, for discardInputAtMostMs
