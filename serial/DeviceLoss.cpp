@@ -33,3 +33,11 @@ DeviceProbe ProbeDevice(int fd, const QString &path)
         probe.queryErrno = errno;
     return probe;
 }
+
+QString DeviceLossText(const QString &portLabel, const QString &reason, LossTextEnding ending)
+{
+    QString text = portLabel + QStringLiteral(" stopped working: ") + reason + QLatin1Char('.');
+    if (ending == LossTextEnding::PortIsClosed)
+        text += QStringLiteral(" The port is closed.");
+    return text;
+}

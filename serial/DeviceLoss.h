@@ -20,3 +20,12 @@ std::optional<QString> DeviceLossReason(const DeviceProbe &probe);
 
 // Looks at descriptor fd of the device at path (the node that was opened).
 DeviceProbe ProbeDevice(int fd, const QString &path);
+
+// What the loss text says after the reason: the window goes on without the port and says that
+// it is closed; the command line ends with the text.
+enum class LossTextEnding { AtReason, PortIsClosed };
+
+// The operator's text for the loss of the device behind portLabel ("COM3 (/dev/ttyS2)", or a
+// path): "<portLabel> stopped working: <reason>.", then " The port is closed." for
+// PortIsClosed. Pure.
+QString DeviceLossText(const QString &portLabel, const QString &reason, LossTextEnding ending);

@@ -4,12 +4,12 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 struct OpenFailure;
 
-// The serial control of the host link (MSComm1), over QSerialPort.
+// The serial control of the host link (MSComm1): the classic control's surface and events over
+// the host port (serial/HostPort.h).
 //
 // Contract:
 // - Settings text is "<speed>,<N|E|O|M|S>,8,1"; a text it does not understand is refused
@@ -30,9 +30,10 @@ struct OpenFailure;
 //   failed read or write, after each Output or by checkDevice(), makes PortOpen() false at
 //   once; the port is closed from the event loop, which raises
 //   portLost() once with a reason.
-// - Nothing received is ever dropped, however much waits. InBufferSize, OutBufferSize and
-//   InputMode are kept for the classic control's interface only and change nothing (input is
-//   always binary, neither side of the port is bounded); the host link does not set them.
+// - Nothing received is ever dropped, however much waits: input is always binary and neither
+//   side of the port is bounded.
+// - setPortOpen(false) waits for what was written to leave the line first, as reopenInPlace()
+//   does before the line takes the new settings (serial/PortTimings.h).
 class MSComm : public QObject
 {
     Q_OBJECT
@@ -50,13 +51,6 @@ public:
     // The same as a value: Settings() then reads its text.
     void setLine(const LineSettings &line);
 
-    // Stored and read back, nothing more (see above).
-    int InBufferSize() const;
-    void setInBufferSize(int bytes);
-    int OutBufferSize() const;
-    void setOutBufferSize(int bytes);
-    int InputMode() const;
-    void setInputMode(int mode); // 1: binary
     int InputLen() const;
     void setInputLen(int length); // 0: everything waiting
     int RThreshold() const;
@@ -89,13 +83,11 @@ signals:
 
 private:
     void openPort();
-    void drainOutput();
     void failOpen(const QString &path, const OpenFailure &failure);
     void collectWaitingBytes();
     void queueOnComm();
     void raiseOnComm();
-    void deviceError(QSerialPort::SerialPortError error);
-    void reportLoss(const QString &what);
+    void reportLoss();
 
     struct Private;
     Private *d;

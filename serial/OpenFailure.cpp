@@ -1,6 +1,7 @@
 #include "serial/OpenFailure.h"
 
 #include "serial/LockFile.h"
+#include "serial/PortMap.h"
 
 #include <QFileInfo>
 
@@ -108,9 +109,10 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
 
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure)
 {
+    // A number outside the map has no device to show.
     if (failure.cause == OpenFailure::Cause::NoSuchPort)
-        return QStringLiteral("COM%1 is not a port of this program: the ports are COM1 to COM16.").arg(n);
-    return OpenFailureText(QStringLiteral("COM%1 (%2)").arg(n).arg(devicePath), failure);
+        return OpenFailureText(PortEntryText(n), failure);
+    return OpenFailureText(PortWithDeviceText(n, devicePath), failure);
 }
 
 QString OpenFailureText(const QString &portLabel, const OpenFailure &failure)

@@ -9,8 +9,8 @@
 
 class QSerialPort;
 
-// The one way a port is opened, for the window's serial control and the command line's link
-// alike. The device at devicePath is looked at first (FailureBeforeOpen), then opened by its
+// The one way a port is opened: the host port (HostPort.h) of the window and of the command
+// line alike opens through it. The device at devicePath is looked at first (FailureBeforeOpen), then opened by its
 // real path, so that two names of one device share one lock file, at line with 8 data bits,
 // 1 stop bit and no flow control; what the device sent before is dropped. On failure the port
 // stays closed and the failure says why; OpenFailureText words it for the operator.

@@ -136,6 +136,16 @@ QString PortEntryText(int n)
     return QStringLiteral("COM") + QString::number(n);
 }
 
+QString ShownPortName(int n, const QString &pathText)
+{
+    return n > 0 ? PortEntryText(n) : pathText;
+}
+
+QString PortWithDeviceText(int n, const QString &devicePath)
+{
+    return PortEntryText(n) + QStringLiteral(" (") + devicePath + QLatin1Char(')');
+}
+
 QString AdapterDescription(int n)
 {
     // Not QSerialPortInfo: to list built-in ports it opens each of them.

@@ -29,8 +29,13 @@ QList<int> PresentPorts();
 // not 0). True when there is no record to read.
 bool BuiltInPortPresent(const QString &sysfsTtyDir);
 
-// "COM" followed by n.
+// "COM" followed by n: the port's entry in the list, and its name in messages.
 QString PortEntryText(int n);
+// How the operator is shown a port: PortEntryText(n) for a port of the map (n > 0), else
+// pathText, the path the port was given by as the caller shows it. Pure.
+QString ShownPortName(int n, const QString &pathText);
+// A port of the map with the device behind it, as messages name it: "COM3 (/dev/ttyS2)". Pure.
+QString PortWithDeviceText(int n, const QString &devicePath);
 // The adapter's description as the system knows it (the USB product name from sysfs); empty
 // when it knows none.
 QString AdapterDescription(int n);

@@ -6,6 +6,7 @@
 #include "ctl/shell/Progress.h"
 #include "ctl/provision/ProvisionLine.h"
 #include "ctl/shell/StandardOutput.h"
+#include "serial/PortMap.h"
 
 #include <QThread>
 
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-QString PortText(const PortName &port)
-{
-    return port.number > 0 ? QStringLiteral("COM%1").arg(port.number) : port.devicePath;
-}
 
 // What an existing journal says that the operator must know before the line starts.
 void ReportJournal(const Journal &journal, const JournalContents &contents, Progress &progress)
@@ -61,7 +57,8 @@ int RunProvision(const CtlOptions &options, Progress &progress)
         const PortName port = *ParsePortName(options.ports[i]);
         int &status = statuses[size_t(i)];
         lines.emplace_back(QThread::create([port, &run, &status, terminal] {
-            status = RunProvisionLine(port, PortText(port), run, terminal);
+            // The journal keeps a path port's path as given, not as a message would escape it.
+            status = RunProvisionLine(port, ShownPortName(port.number, port.devicePath), run, terminal);
         }));
         lines.back()->start();
     }

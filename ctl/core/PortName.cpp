@@ -31,10 +31,10 @@ std::optional<PortName> ParsePortName(const QString &text)
     if (n == 0)
         return PortName{0, {}, Echoed(text)};
     const QString path = DevicePathForPort(n);
-    return PortName{n, path, PortEntryText(n) + QStringLiteral(" (") + path + QLatin1Char(')')};
+    return PortName{n, path, PortWithDeviceText(n, path)};
 }
 
 QString ShownName(const PortName &port)
 {
-    return port.number > 0 ? PortEntryText(port.number) : port.label;
+    return ShownPortName(port.number, port.label);
 }

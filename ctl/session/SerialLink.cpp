@@ -1,20 +1,9 @@
 #include "ctl/session/SerialLink.h"
 
-#include "serial/DeviceLoss.h"
 #include "serial/OpenFailure.h"
-#include "serial/OpenSerialPort.h"
 #include "serial/PortUsers.h"
-#include "serial/ReconfigureOpenPort.h"
-
-#include <QDeadlineTimer>
-#include <QThread>
 
 namespace {
-
-// A frame leaves at once; the bound only matters for a device that stopped reading.
-constexpr int WriteHandOverMs = 2000;
-// Discarding stale input takes what has arrived, not what keeps coming.
-constexpr int DiscardAtMostMs = 100;
 
 QString FailureText(const PortName &port, const OpenFailure &failure)
 {
@@ -39,14 +28,9 @@ bool SerialLink::open(const LineSettings &settings)
 {
     // Closing lets go of the lock file, and another program could take the port in the gap:
     // an open port takes the new settings where it stands.
-    if (serial_.isOpen()) {
-        DrainOutput(serial_, WriteHandOverMs);
-        if (ReconfigureOpenPort(serial_, settings)) {
-            settings_ = settings;
-            serial_.clear();
-            serial_.clearError();
-            return true;
-        }
+    if (host_.isOpen() && host_.reconfigure(settings)) {
+        settings_ = settings;
+        return true;
     }
     close();
     settings_ = settings;
@@ -56,86 +40,50 @@ bool SerialLink::open(const LineSettings &settings)
         error_ = FailureText(port_, {OpenFailure::Cause::NoSuchPort, {}});
         return false;
     }
-    const PortOpening opening = OpenSerialPort(serial_, port_.devicePath, settings);
-    if (opening.failure) {
-        error_ = FailureText(port_, *opening.failure);
+    if (const auto failure = host_.open(port_.devicePath, settings, port_.label)) {
+        error_ = FailureText(port_, *failure);
         return false;
     }
-    openedPath_ = opening.openedPath;
     return true;
 }
 
 void SerialLink::close()
 {
-    if (!serial_.isOpen())
-        return;
-    DrainOutput(serial_, WriteHandOverMs);
-    serial_.close();
+    host_.close();
 }
 
 bool SerialLink::isOpen() const
 {
-    return serial_.isOpen();
+    return host_.isOpen();
 }
 
 bool SerialLink::write(const QByteArray &bytes)
 {
-    if (!serial_.isOpen())
+    if (!host_.isOpen())
         return false;
-    serial_.write(bytes);
-    const QDeadlineTimer deadline(WriteHandOverMs);
-    while (serial_.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!serial_.waitForBytesWritten(int(deadline.remainingTime())) && deviceGone())
-            return loseDevice();
-    }
-    return true;
+    return host_.write(bytes) || loseDevice();
 }
 
 bool SerialLink::waitForBytes(QByteArray &into, int timeoutMs)
 {
-    if (!serial_.isOpen())
+    if (!host_.isOpen())
         return false;
-    if (serial_.bytesAvailable() == 0 && !serial_.waitForReadyRead(qMax(0, timeoutMs))) {
-        if (deviceGone())
-            return loseDevice();
-        // A failed wait on a device that is still there: carry on, without spinning.
-        if (serial_.error() != QSerialPort::NoError && serial_.error() != QSerialPort::TimeoutError)
-            QThread::msleep(10);
-        serial_.clearError();
-    }
-    into += serial_.readAll();
+    if (!host_.waitForInput(timeoutMs) && host_.lost())
+        return loseDevice();
+    into += host_.readAll();
     return true;
 }
 
 void SerialLink::discardInput()
 {
-    if (!serial_.isOpen())
-        return;
-    // Bytes still in the system's buffer are Qt's only after a read. Bounded: a device that
-    // never stops talking must not hold the command here.
-    const QDeadlineTimer deadline(DiscardAtMostMs);
-    while (!deadline.hasExpired() && serial_.waitForReadyRead(0)) {
-    }
-    serial_.readAll();
-    serial_.clearError();
-}
-
-bool SerialLink::deviceGone()
-{
-    const QSerialPort::SerialPortError error = serial_.error();
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
-        return false;
-    // Qt's error code alone says nothing: a 0-byte read is a ReadError with a leftover errno.
-    lossReason_ = DeviceLossReason(ProbeDevice(int(serial_.handle()), openedPath_));
-    return lossReason_.has_value();
+    host_.discardInput();
 }
 
 bool SerialLink::loseDevice()
 {
     lost_ = true;
-    error_ = port_.label + QStringLiteral(" stopped working: ")
-        + lossReason_.value_or(QStringLiteral("the device disappeared")) + QLatin1Char('.');
-    serial_.close();
+    error_ = host_.lossText(LossTextEnding::AtReason);
+    host_.close();
     return false;
 }
 

@@ -2,26 +2,24 @@
 
 #include "ctl/core/PortName.h"
 #include "ctl/session/ConverterLink.h"
+#include "serial/HostPort.h"
 #include "serial/LineSettings.h"
 
 #include <QByteArray>
-#include <QSerialPort>
 #include <QString>
 
-#include <optional>
-
-// The host link for the command line: one serial port whose waits block the caller. No event
-// loop runs, so no readiness can go stale: a failed wait with an error means a device that
-// went away, which the descriptor confirms.
+// The host link for the command line: the host port (serial/HostPort.h) whose waits block
+// the caller. No event loop runs, so no readiness can go stale: a failed wait with an error
+// means a device that went away, which the descriptor confirms.
 //
 // Contract:
 // - open() opens the device at the line settings (8 data bits, 1 stop bit) and discards what
 //   came before; on failure errorText() says why in the operator's words and the port stays
 //   closed. An open port takes the new settings without being closed, so its lock is held
 //   from the first open to the last close.
-// - write() hands every byte to the system before it returns; close() first waits (2 s at
-//   most) until the system has sent them, so that a change of line settings does not catch
-//   the last frame on its way out.
+// - write() hands every byte to the system before it returns; close() and a change of line
+//   settings first wait (serial/PortTimings.h) until the system has sent them, so that they
+//   do not catch the last frame on its way out.
 // - waitForBytes() appends what arrives within timeoutMs (at least one read when bytes are
 //   there) and returns at the first bytes or at the time-out.
 // - Once the device is gone, write() and waitForBytes() return false, lost() is true and
@@ -51,15 +49,11 @@ public:
     QString errorText() const override { return error_; }
 
 private:
-    bool deviceGone();
     bool loseDevice();
 
     PortName port_;
-    QSerialPort serial_;
+    HostPort host_;
     LineSettings settings_;
-    // The node that was opened (links followed), to see whether it is still there.
-    QString openedPath_;
     bool lost_ = false;
-    std::optional<QString> lossReason_;
     QString error_;
 };

@@ -175,7 +175,7 @@ void TestMSComm::largeBurstArrivesWholeAndInOrder()
     QByteArray received;
     connect(&comm, &MSComm::OnComm, this, [&] { received += comm.Input(); });
 
-    const QByteArray burst = Pattern(64 * 1024); // 64 times InBufferSize
+    const QByteArray burst = Pattern(64 * 1024); // 64 times the classic control's input buffer
     std::atomic<bool> written = false;
     // Joined on every way out, a failed check included: a joinable thread would abort the run.
     std::jthread writer([&] { written = pty.write(burst); });
