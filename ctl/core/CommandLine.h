@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ctl/core/Defaults.h"
 #include "serial/HostSettings.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ struct CtlOptions {
     QStringList assignments; // write and provision --set KEY=VALUE, in order
     bool verify = true;     // not --no-verify
     bool dryRun = false;    // write --dry-run: read, check, show the changes, send nothing
-    int restartTimeoutMs = 30000;
+    int restartTimeoutMs = DefaultRestartTimeoutMs; // --restart-timeout
     QString journal;        // provision --journal FILE
     QStringList sequences;  // provision --next KEY=FIRST, in order
     int count = 0;          // provision --count N; 0 runs until interrupted
