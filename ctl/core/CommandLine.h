@@ -37,7 +37,5 @@ struct ParsedCommandLine {
 // The arguments after the program's name. Pure.
 ParsedCommandLine ParseCommandLine(const QStringList &arguments);
 
-// The synopsis, as the usage error and --help begin.
-QString UsageText();
-// The whole --help text.
-QString HelpText();
+// The command's word on the command line ("write"); empty for --help and --version.
+QString CommandWord(Command command);
