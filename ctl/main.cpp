@@ -3,6 +3,7 @@
 #include "ctl/core/CommandLine.h"
 #include "ctl/commands/Commands.h"
 #include "ctl/core/ExitStatus.h"
+#include "ctl/core/HelpText.h"
 #include "ctl/shell/Interruption.h"
 #include "ctl/core/PortName.h"
 #include "ctl/shell/Progress.h"

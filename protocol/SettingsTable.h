@@ -33,6 +33,10 @@ enum class ValueKind {
     Text, // what the converter says, as it says it
 };
 
+// Whether vx3915-ctl's provision may give each unit the next value of a setting (--next),
+// counted as the setting's kind counts: an address or a MAC as one number, a number as itself.
+enum class Counting { None, Up };
+
 struct Setting {
     const char *name;
     ReportField field;
@@ -43,6 +47,7 @@ struct Setting {
     FrameOrRefusal (*frame)(const FieldUpdate &value);
     std::string_view factoryText; // a text or list entry text; empty for the flag and read-only rows
     bool factoryChecked; // the flag's factory value
+    Counting counting;
 };
 
 // Every row, in table order.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ctl/core/Defaults.h"
 #include "serial/HostSettings.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ struct CtlOptions {
     QStringList assignments; // write and provision --set KEY=VALUE, in order
     bool verify = true;     // not --no-verify
     bool dryRun = false;    // write --dry-run: read, check, show the changes, send nothing
-    int restartTimeoutMs = 30000;
+    int restartTimeoutMs = DefaultRestartTimeoutMs; // --restart-timeout
     QString journal;        // provision --journal FILE
     QStringList sequences;  // provision --next KEY=FIRST, in order
     int count = 0;          // provision --count N; 0 runs until interrupted
@@ -36,7 +37,5 @@ struct ParsedCommandLine {
 // The arguments after the program's name. Pure.
 ParsedCommandLine ParseCommandLine(const QStringList &arguments);
 
-// The synopsis, as the usage error and --help begin.
-QString UsageText();
-// The whole --help text.
-QString HelpText();
+// The command's word on the command line ("write"); empty for --help and --version.
+QString CommandWord(Command command);

@@ -2,8 +2,13 @@
 
 #include "protocol/Ipv4Text.h"
 #include "protocol/MacText.h"
+#include "protocol/SettingsTable.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,13 +29,31 @@ quint64 BigEndian(const QByteArray &bytes)
 
 std::optional<SequenceKind> SequenceKindOf(const QString &key)
 {
-    if (key == QLatin1String("converter_ip") || key == QLatin1String("server_ip") || key == QLatin1String("gateway"))
-        return SequenceKind::Ipv4;
-    if (key == QLatin1String("mac"))
-        return SequenceKind::Mac;
-    if (key == QLatin1String("local_port") || key == QLatin1String("server_port"))
-        return SequenceKind::Port;
-    return std::nullopt;
+    const protocol::Setting *setting = protocol::FindSetting(key);
+    if (setting == nullptr || setting->counting != protocol::Counting::Up)
+        return std::nullopt;
+    switch (setting->kind) {
+    case protocol::ValueKind::Address: return SequenceKind::Ipv4;
+    case protocol::ValueKind::Mac: return SequenceKind::Mac;
+    case protocol::ValueKind::Number: return SequenceKind::Port;
+    default: return std::nullopt;
+    }
+}
+
+QStringList CountedKeys()
+{
+    QList<std::pair<SequenceKind, QString>> counted;
+    for (const protocol::Setting &setting : protocol::Settings()) {
+        const QString key = QLatin1String(setting.name);
+        if (const std::optional<SequenceKind> kind = SequenceKindOf(key))
+            counted.append({*kind, key});
+    }
+    std::stable_sort(counted.begin(), counted.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList keys;
+    for (const auto &[kind, key] : std::as_const(counted))
+        keys << key;
+    return keys;
 }
 
 std::optional<quint64> SequenceNumberOf(SequenceKind kind, const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -8,8 +9,10 @@
 // address as a 32-bit number, a MAC as a 48-bit number, a port as a number.
 enum class SequenceKind { Ipv4, Mac, Port };
 
-// Nothing for a key that no sequence counts.
+// Nothing for a key that no sequence counts (the settings table says which do).
 std::optional<SequenceKind> SequenceKindOf(const QString &key);
+// The keys that --next counts up: the addresses, the MAC, then the ports, each in table order.
+QStringList CountedKeys();
 
 // The value as its number; nothing for a text that is not one of its kind.
 std::optional<quint64> SequenceNumberOf(SequenceKind kind, const QString &text);

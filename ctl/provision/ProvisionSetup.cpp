@@ -1,6 +1,7 @@
 #include "ctl/provision/ProvisionSetup.h"
 
 #include "protocol/SettingsTable.h"
+#include "ctl/core/Wording.h"
 #include "ctl/shell/SettingsFile.h"
 #include "protocol/GeneratedMac.h"
 
@@ -57,9 +58,7 @@ ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now)
         const QString first = given.mid(equals + 1);
         const std::optional<SequenceKind> kind = SequenceKindOf(key);
         if (!kind) {
-            setup.problems << QStringLiteral("--next %1: only converter_ip, server_ip, gateway, mac, local_port and "
-                                             "server_port count up")
-                                  .arg(given);
+            setup.problems << QStringLiteral("--next %1: only %2 count up").arg(given, JoinedWithAnd(CountedKeys()));
             continue;
         }
         const bool twice = std::any_of(setup.sequences.begin(), setup.sequences.end(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/core/ConverterStateText.h"
+#include "ctl/core/Defaults.h"
 #include "ctl/core/WritePlan.h"
 #include "protocol/Report.h"
 
@@ -13,7 +14,7 @@ class Progress;
 // The send of write and of each unit of provision: the twelve frames 100 ms apart, RESET, the
 // restart wait at the new speed and parity, and the read-back compared with what was sent.
 struct SendOptions {
-    int restartTimeoutMs = 30000;
+    int restartTimeoutMs = DefaultRestartTimeoutMs;
     bool verify = true;
 };
 

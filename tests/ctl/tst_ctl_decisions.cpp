@@ -15,6 +15,9 @@ class CtlDecisionsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void keysThatCountUp_data();
+    void keysThatCountUp();
+    void countedKeysByKind();
     void nextValue_data();
     void nextValue();
     void unitValuesStopAtTheWindowsChecks_data();
@@ -45,6 +48,39 @@ QByteArray Reserved(int unit, const char *key, const char *value)
 }
 
 } // namespace
+
+void CtlDecisionsTest::keysThatCountUp_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("kind"); // -1: --next refuses it
+
+    QTest::newRow("converter_ip") << "converter_ip" << int(SequenceKind::Ipv4);
+    QTest::newRow("gateway") << "gateway" << int(SequenceKind::Ipv4);
+    QTest::newRow("server_ip") << "server_ip" << int(SequenceKind::Ipv4);
+    QTest::newRow("mac") << "mac" << int(SequenceKind::Mac);
+    QTest::newRow("local_port") << "local_port" << int(SequenceKind::Port);
+    QTest::newRow("server_port") << "server_port" << int(SequenceKind::Port);
+    QTest::newRow("an address that does not count") << "subnet_mask" << -1;
+    QTest::newRow("a number that does not count") << "reset_minutes" << -1;
+    QTest::newRow("a list entry") << "baud_rate" << -1;
+    QTest::newRow("read-only") << "server_ip2" << -1;
+    QTest::newRow("no key") << "converter" << -1;
+}
+
+void CtlDecisionsTest::keysThatCountUp()
+{
+    QFETCH(QString, key);
+    QFETCH(int, kind);
+    const std::optional<SequenceKind> found = SequenceKindOf(key);
+    QCOMPARE(found ? int(*found) : -1, kind);
+}
+
+void CtlDecisionsTest::countedKeysByKind()
+{
+    // As --help and provision's refusal list them: the addresses, the MAC, the ports.
+    QCOMPARE(CountedKeys(),
+             QStringList({"converter_ip", "gateway", "server_ip", "mac", "local_port", "server_port"}));
+}
 
 void CtlDecisionsTest::nextValue_data()
 {
