@@ -11,7 +11,7 @@
 class ConverterSession;
 class Progress;
 
-// The send of write and of each unit of provision: the twelve frames 100 ms apart, RESET, the
+// The send of write and of each unit of provision: the twelve frames pauseAfterFrameMs apart, RESET, the
 // restart wait at the new speed and parity, and the read-back compared with what was sent.
 struct SendOptions {
     int restartTimeoutMs = DefaultRestartTimeoutMs;
