@@ -37,6 +37,51 @@ FileText ReadSettingsText(const QString &path)
     return {bytes, QString()};
 }
 
+// Keys from a file are quoted in problems as JSON writes them, cut to a readable length.
+constexpr qsizetype LongestQuotedKey = 40;
+
+QString QuotedKey(const QString &key)
+{
+    const QString quoted = QString::fromUtf8(protocol::JsonText(key.left(LongestQuotedKey)));
+    return key.size() > LongestQuotedKey ? quoted.chopped(1) + QStringLiteral("…\"") : quoted;
+}
+
+// Every reason the file cannot be taken, in the window's words; empty when it can. A read-only
+// key is passed over whatever its value: what the converter says about itself is nothing to set.
+QStringList ProblemsOf(const protocol::SettingsFileContent &content)
+{
+    switch (content.shape) {
+    case protocol::SettingsFileContent::Shape::NotJson:
+        return {QStringLiteral("it is not JSON: %1 at character %2")
+                    .arg(content.jsonError)
+                    .arg(content.jsonErrorCharacter)};
+    case protocol::SettingsFileContent::Shape::NotObject:
+        return {QStringLiteral("it holds no JSON object of settings")};
+    case protocol::SettingsFileContent::Shape::Object: break;
+    }
+    QStringList problems;
+    for (const QString &key : content.repeatedKeys)
+        problems << QStringLiteral("the key %1 is given more than once").arg(QuotedKey(key));
+    for (const protocol::SettingsFileEntry &entry : content.entries) {
+        if (entry.setting == nullptr)
+            problems << QStringLiteral("unknown key %1").arg(QuotedKey(entry.key));
+        else if (entry.setting->writable && entry.value.refused())
+            problems << QStringLiteral("%1: %2").arg(QLatin1String(entry.setting->name), entry.value.problem);
+    }
+    return problems;
+}
+
+// The writable keys' values of a file that can be taken.
+QList<protocol::FieldUpdate> WritableValues(const protocol::SettingsFileContent &content)
+{
+    QList<protocol::FieldUpdate> values;
+    for (const protocol::SettingsFileEntry &entry : content.entries) {
+        if (entry.setting != nullptr && entry.setting->writable)
+            values << entry.value.value;
+    }
+    return values;
+}
+
 } // namespace
 
 bool SaveSettingsFile(Form1 &form, const QString &path)
@@ -69,13 +114,14 @@ bool OpenSettingsFile(Form1 &form, const QString &path)
 {
     const FileText text = ReadSettingsText(path);
     const protocol::SettingsFileContent content =
-        text.problem.isEmpty() ? protocol::ReadSettingsFile(text.bytes) : protocol::SettingsFileContent{{}, {text.problem}};
-    if (!content.problems.isEmpty()) {
+        text.problem.isEmpty() ? protocol::ReadSettingsFile(text.bytes) : protocol::SettingsFileContent{};
+    const QStringList problems = text.problem.isEmpty() ? ProblemsOf(content) : QStringList{text.problem};
+    if (!problems.isEmpty()) {
         MessageBox::Show(QStringLiteral("%1 was not opened; the form is unchanged:\n")
                              .arg(EscapeControlCharacters(QFileInfo(path).fileName()))
-                         + content.problems.join(QLatin1Char('\n')));
+                         + problems.join(QLatin1Char('\n')));
         return false;
     }
-    ShowSettings(form, content.values);
+    ShowSettings(form, WritableValues(content));
     return true;
 }
