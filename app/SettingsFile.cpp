@@ -7,8 +7,8 @@
 #include "protocol/SettingsFile.h"
 #include "protocol/SettingsTable.h"
 #include "serial/EscapedText.h"
+#include "serial/OutsideFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -20,21 +20,19 @@ struct FileText {
 };
 
 // Only a regular file, and only so much of it: a FIFO or a device chosen by mistake must not
-// hang or flood the window.
+// hang or flood the window. The operator chose it, so a link to it is followed.
 FileText ReadSettingsText(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {{}, QStringLiteral("the file does not exist")};
-    if (!info.isFile())
-        return {{}, QStringLiteral("it is not a regular file")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("it cannot be read: %1").arg(file.errorString())};
-    const QByteArray bytes = file.read(protocol::settingsFileAtMost + 1);
-    if (bytes.size() > protocol::settingsFileAtMost)
+    const OutsideFile file = ReadOutsideFile(path, {.atMost = protocol::settingsFileAtMost, .followLinks = true});
+    switch (file.state) {
+    case OutsideFile::State::Read: return {file.bytes, QString()};
+    case OutsideFile::State::Missing: return {{}, QStringLiteral("the file does not exist")};
+    case OutsideFile::State::NotRegular: return {{}, QStringLiteral("it is not a regular file")};
+    case OutsideFile::State::TooLarge:
         return {{}, QStringLiteral("it is larger than 1 MiB, far more than a settings file")};
-    return {bytes, QString()};
+    case OutsideFile::State::Unreadable: break;
+    }
+    return {{}, QStringLiteral("it cannot be read: %1").arg(file.systemError)};
 }
 
 // Keys from a file are quoted in problems as JSON writes them, cut to a readable length.
