@@ -7,8 +7,8 @@
 #include "protocol/SettingsFile.h"
 #include "protocol/SettingsTable.h"
 #include "serial/EscapedText.h"
+#include "serial/OutsideFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -20,21 +20,64 @@ struct FileText {
 };
 
 // Only a regular file, and only so much of it: a FIFO or a device chosen by mistake must not
-// hang or flood the window.
+// hang or flood the window. The operator chose it, so a link to it is followed.
 FileText ReadSettingsText(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {{}, QStringLiteral("the file does not exist")};
-    if (!info.isFile())
-        return {{}, QStringLiteral("it is not a regular file")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("it cannot be read: %1").arg(file.errorString())};
-    const QByteArray bytes = file.read(protocol::settingsFileAtMost + 1);
-    if (bytes.size() > protocol::settingsFileAtMost)
+    const OutsideFile file = ReadOutsideFile(path, {.atMost = protocol::settingsFileAtMost, .followLinks = true});
+    switch (file.state) {
+    case OutsideFile::State::Read: return {file.bytes, QString()};
+    case OutsideFile::State::Missing: return {{}, QStringLiteral("the file does not exist")};
+    case OutsideFile::State::NotRegular: return {{}, QStringLiteral("it is not a regular file")};
+    case OutsideFile::State::TooLarge:
         return {{}, QStringLiteral("it is larger than 1 MiB, far more than a settings file")};
-    return {bytes, QString()};
+    case OutsideFile::State::Unreadable: break;
+    }
+    return {{}, QStringLiteral("it cannot be read: %1").arg(file.systemError)};
+}
+
+// Keys from a file are quoted in problems as JSON writes them, cut to a readable length.
+constexpr qsizetype LongestQuotedKey = 40;
+
+QString QuotedKey(const QString &key)
+{
+    const QString quoted = QString::fromUtf8(protocol::JsonText(key.left(LongestQuotedKey)));
+    return key.size() > LongestQuotedKey ? quoted.chopped(1) + QStringLiteral("…\"") : quoted;
+}
+
+// Every reason the file cannot be taken, in the window's words; empty when it can. A read-only
+// key is passed over whatever its value: what the converter says about itself is nothing to set.
+QStringList ProblemsOf(const protocol::SettingsFileContent &content)
+{
+    switch (content.shape) {
+    case protocol::SettingsFileContent::Shape::NotJson:
+        return {QStringLiteral("it is not JSON: %1 at character %2")
+                    .arg(content.jsonError)
+                    .arg(content.jsonErrorCharacter)};
+    case protocol::SettingsFileContent::Shape::NotObject:
+        return {QStringLiteral("it holds no JSON object of settings")};
+    case protocol::SettingsFileContent::Shape::Object: break;
+    }
+    QStringList problems;
+    for (const QString &key : content.repeatedKeys)
+        problems << QStringLiteral("the key %1 is given more than once").arg(QuotedKey(key));
+    for (const protocol::SettingsFileEntry &entry : content.entries) {
+        if (entry.setting == nullptr)
+            problems << QStringLiteral("unknown key %1").arg(QuotedKey(entry.key));
+        else if (entry.setting->writable && entry.value.refused())
+            problems << QStringLiteral("%1: %2").arg(QLatin1String(entry.setting->name), entry.value.problem);
+    }
+    return problems;
+}
+
+// The writable keys' values of a file that can be taken.
+QList<protocol::FieldUpdate> WritableValues(const protocol::SettingsFileContent &content)
+{
+    QList<protocol::FieldUpdate> values;
+    for (const protocol::SettingsFileEntry &entry : content.entries) {
+        if (entry.setting != nullptr && entry.setting->writable)
+            values << entry.value.value;
+    }
+    return values;
 }
 
 } // namespace
@@ -69,13 +112,14 @@ bool OpenSettingsFile(Form1 &form, const QString &path)
 {
     const FileText text = ReadSettingsText(path);
     const protocol::SettingsFileContent content =
-        text.problem.isEmpty() ? protocol::ReadSettingsFile(text.bytes) : protocol::SettingsFileContent{{}, {text.problem}};
-    if (!content.problems.isEmpty()) {
+        text.problem.isEmpty() ? protocol::ReadSettingsFile(text.bytes) : protocol::SettingsFileContent{};
+    const QStringList problems = text.problem.isEmpty() ? ProblemsOf(content) : QStringList{text.problem};
+    if (!problems.isEmpty()) {
         MessageBox::Show(QStringLiteral("%1 was not opened; the form is unchanged:\n")
                              .arg(EscapeControlCharacters(QFileInfo(path).fileName()))
-                         + content.problems.join(QLatin1Char('\n')));
+                         + problems.join(QLatin1Char('\n')));
         return false;
     }
-    ShowSettings(form, content.values);
+    ShowSettings(form, WritableValues(content));
     return true;
 }

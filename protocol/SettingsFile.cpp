@@ -1,7 +1,6 @@
 #include "protocol/SettingsFile.h"
 
-#include "protocol/SettingValues.h"
-#include "protocol/SettingsTable.h"
+#include "protocol/RepeatedKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,9 +8,6 @@
 namespace protocol {
 
 namespace {
-
-// Keys from a file are quoted in problems as JSON writes them, cut to a readable length.
-constexpr qsizetype LongestQuotedKey = 40;
 
 // "key": value, for each field the report holds, in the table's order.
 QByteArrayList Members(const ConverterReport &report)
@@ -22,12 +18,6 @@ QByteArrayList Members(const ConverterReport &report)
             members << JsonText(QString::fromLatin1(key.name)) + ": " + JsonText(JsonOf(key, *value));
     }
     return members;
-}
-
-QString QuotedKey(const QString &key)
-{
-    const QString quoted = QString::fromUtf8(JsonText(key.left(LongestQuotedKey)));
-    return key.size() > LongestQuotedKey ? quoted.chopped(1) + QStringLiteral("…\"") : quoted;
 }
 
 } // namespace
@@ -49,28 +39,22 @@ SettingsFileContent ReadSettingsFile(const QByteArray &text)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
-        content.problems << QStringLiteral("it is not JSON: %1 at character %2").arg(error.errorString()).arg(error.offset);
+        content.shape = SettingsFileContent::Shape::NotJson;
+        content.jsonError = error.errorString();
+        content.jsonErrorByte = error.offset;
+        content.jsonErrorCharacter = QString::fromUtf8(text.left(error.offset)).toUcs4().size();
         return content;
     }
     if (!document.isObject()) {
-        content.problems << QStringLiteral("it holds no JSON object of settings");
+        content.shape = SettingsFileContent::Shape::NotObject;
         return content;
     }
+    content.repeatedKeys = RepeatedTopLevelKeys(text);
     const QJsonObject object = document.object();
     for (auto entry = object.begin(); entry != object.end(); ++entry) {
         const Setting *key = FindSetting(entry.key());
-        if (key == nullptr) {
-            content.problems << QStringLiteral("unknown key %1").arg(QuotedKey(entry.key()));
-            continue;
-        }
-        // What the converter says about itself is nothing to set.
-        if (!key->writable)
-            continue;
-        const ValueOrProblem value = ValueFromJson(*key, entry.value());
-        if (value.refused())
-            content.problems << QStringLiteral("%1: %2").arg(QLatin1String(key->name), value.problem);
-        else
-            content.values << value.value;
+        content.entries << SettingsFileEntry{entry.key(), entry.value(), key,
+                                             key != nullptr ? ValueFromJson(*key, entry.value()) : ValueOrProblem{}};
     }
     return content;
 }

@@ -63,7 +63,7 @@ LockHolder LockHolderOfText(const QByteArray &text)
 
 LockHolder ReadLockHolder(const QString &lockPath)
 {
-    const OutsideFile file = ReadOutsideFile(lockPath, LockFileAtMost);
+    const OutsideFile file = ReadOutsideFile(lockPath, {.atMost = LockFileAtMost});
     switch (file.state) {
     case OutsideFile::State::Read: return LockHolderOfText(file.bytes);
     case OutsideFile::State::NotRegular: return {false, 0, {}, {}, QStringLiteral("the lock file is not a regular file")};

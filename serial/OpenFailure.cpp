@@ -107,6 +107,12 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
     return {OpenFailure::Cause::Other, errorString};
 }
 
+QString DialoutAdvice()
+{
+    return QStringLiteral("To use serial ports, join the dialout group: run \"sudo usermod -aG dialout $USER\", then "
+                          "log out and log in again.");
+}
+
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure)
 {
     // A number outside the map has no device to show.
@@ -124,8 +130,7 @@ QString OpenFailureText(const QString &portLabel, const OpenFailure &failure)
     case OpenFailure::Cause::Missing:
         return port + QStringLiteral(" is not there. Check that the adapter is plugged in, then try again.");
     case OpenFailure::Cause::NoAccess:
-        return port + QStringLiteral(" refuses permission. To use serial ports, join the dialout group: "
-                                     "run \"sudo usermod -aG dialout $USER\", then log out and log in again.");
+        return port + QStringLiteral(" refuses permission. ") + DialoutAdvice();
     case OpenFailure::Cause::NotSerialPort:
         return port + QStringLiteral(" is not a serial port.");
     case OpenFailure::Cause::HeldExclusively:

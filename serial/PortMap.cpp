@@ -78,7 +78,8 @@ QString UsbProductOf(const QString &systemPath)
     if (device.path().isEmpty() || device.path() == QLatin1String("."))
         return {};
     for (int level = 0; level < 4; ++level) {
-        const OutsideFile product = ReadOutsideFile(device.filePath(QStringLiteral("product")), SysfsNameAtMost);
+        const OutsideFile product =
+            ReadOutsideFile(device.filePath(QStringLiteral("product")), {.atMost = SysfsNameAtMost});
         if (product.state == OutsideFile::State::Read)
             return EscapeControlCharacters(QString::fromUtf8(product.bytes).trimmed());
         if (!device.cdUp())
@@ -91,7 +92,7 @@ QString UsbProductOf(const QString &systemPath)
 
 bool BuiltInPortPresent(const QString &sysfsTtyDir)
 {
-    const OutsideFile type = ReadOutsideFile(sysfsTtyDir + QStringLiteral("/type"), SysfsNameAtMost);
+    const OutsideFile type = ReadOutsideFile(sysfsTtyDir + QStringLiteral("/type"), {.atMost = SysfsNameAtMost});
     // Without the kernel's record the port cannot be told from a ghost; listing it is harmless,
     // opening it to find out is not.
     if (type.state != OutsideFile::State::Read)

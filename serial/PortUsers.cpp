@@ -41,7 +41,7 @@ int PtyNumberOf(dev_t device)
 // The pseudo-terminal a master descriptor serves, from the kernel's "tty-index" line.
 int PtyNumberOfMaster(const QByteArray &fdInfoPath)
 {
-    const OutsideFile info = ReadOutsideFile(QString::fromLocal8Bit(fdInfoPath), 4096);
+    const OutsideFile info = ReadOutsideFile(QString::fromLocal8Bit(fdInfoPath), {.atMost = 4096});
     const qsizetype at = info.bytes.indexOf("tty-index:");
     if (info.state != OutsideFile::State::Read || at < 0)
         return -1;
@@ -81,7 +81,7 @@ bool UsesDevice(qint64 pid, dev_t device)
 
 QString ProgramOf(qint64 pid)
 {
-    const OutsideFile comm = ReadOutsideFile(QStringLiteral("/proc/%1/comm").arg(pid), ProcessNameAtMost);
+    const OutsideFile comm = ReadOutsideFile(QStringLiteral("/proc/%1/comm").arg(pid), {.atMost = ProcessNameAtMost});
     if (comm.state != OutsideFile::State::Read)
         return {};
     return EscapeControlCharacters(QString::fromUtf8(comm.bytes).trimmed());

@@ -42,7 +42,6 @@ int RunPorts(Progress &progress)
     if (lines.isEmpty())
         progress.message(QStringLiteral("No serial port found."));
     if (noPermission)
-        progress.message(QStringLiteral("To use serial ports, join the dialout group: run \"sudo usermod -aG dialout "
-                                        "$USER\", then log out and log in again."));
+        progress.message(DialoutAdvice());
     return ExitDone;
 }

@@ -3,14 +3,12 @@
 #include "protocol/SettingValues.h"
 #include "protocol/ListEntries.h"
 #include "ctl/core/Printable.h"
-#include "ctl/core/RepeatedKeys.h"
 #include "ctl/core/SettingFrames.h"
+#include "protocol/SettingsFile.h"
 #include "protocol/SettingsTable.h"
 #include "protocol/GeneratedMac.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonValue>
 
 #include <algorithm>
 
@@ -57,26 +55,24 @@ void Add(SettingsInput &input, const QString &name, const QString &shown, const 
 
 void AddJsonObject(SettingsInput &input, const QByteArray &json, const QString &source)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError) {
-        input.problems << QStringLiteral("%1: not JSON: %2 at byte %3").arg(source, error.errorString()).arg(error.offset);
+    const protocol::SettingsFileContent content = protocol::ReadSettingsFile(json);
+    switch (content.shape) {
+    case protocol::SettingsFileContent::Shape::NotJson:
+        input.problems
+            << QStringLiteral("%1: not JSON: %2 at byte %3").arg(source, content.jsonError).arg(content.jsonErrorByte);
         return;
-    }
-    if (!document.isObject()) {
+    case protocol::SettingsFileContent::Shape::NotObject:
         input.problems << QStringLiteral("%1: expected one JSON object of keys and values").arg(source);
         return;
+    case protocol::SettingsFileContent::Shape::Object: break;
     }
-    for (const QString &key : RepeatedTopLevelKeys(json))
+    for (const QString &key : content.repeatedKeys)
         input.problems << QStringLiteral("%1: the key %2 is given more than once").arg(source, Echoed(key));
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const protocol::Setting *key = protocol::FindSetting(it.key());
-        if (key == nullptr) {
-            input.problems << ProblemText(Echoed(it.key()), Quoted(it.value()), UnknownKey());
-            continue;
-        }
-        Add(input, it.key(), Quoted(it.value()), protocol::ValueFromJson(*key, it.value()));
+    for (const protocol::SettingsFileEntry &entry : content.entries) {
+        if (entry.setting == nullptr)
+            input.problems << ProblemText(Echoed(entry.key), Quoted(entry.json), UnknownKey());
+        else
+            Add(input, entry.key, Quoted(entry.json), entry.value);
     }
 }
 

@@ -15,7 +15,8 @@ struct SettingsInput {
     QStringList problems; // one message per problem: key, value and reason
 };
 
-// A JSON object of keys and values (what read --json prints). `source` names it in messages.
+// A JSON object of keys and values (what read --json prints), read as the window's Open reads
+// it (protocol::ReadSettingsFile) and worded for vx3915-ctl. `source` names it in messages.
 void AddJsonObject(SettingsInput &input, const QByteArray &json, const QString &source);
 // "KEY=VALUE" of --set; "mac=now" is the MAC of `now`, as Generate MAC makes it.
 void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime &now);

@@ -21,7 +21,8 @@ SerialLink::SerialLink(PortName port)
 
 SerialLink::~SerialLink()
 {
-    close();
+    // Drains what was written before the port goes, as close() does.
+    host_.close();
 }
 
 bool SerialLink::open(const LineSettings &settings)

@@ -147,6 +147,9 @@ private slots:
             << QByteArray(R"({"converter_ip": "10.0.0.1", "colour": "red", "local_port": "80", "client_mode": 1})")
             << QStringList{"unknown key \"colour\"", "local_port: expected a number",
                            "client_mode: expected true or false"};
+        QTest::newRow("a key twice")
+            << QByteArray(R"({"local_port": 1, "gateway": "10.0.0.1", "local_port": 2})")
+            << QStringList{"the key \"local_port\" is given more than once"};
         QTest::newRow("no such file") << QByteArray("<none>") << QStringList{"does not exist"};
         QTest::newRow("a folder") << QByteArray("<dir>") << QStringList{"not a regular file"};
     }

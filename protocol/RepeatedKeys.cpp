@@ -1,8 +1,10 @@
-#include "ctl/core/RepeatedKeys.h"
+#include "protocol/RepeatedKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+
+namespace protocol {
 
 namespace {
 
@@ -56,3 +58,5 @@ QStringList RepeatedTopLevelKeys(const QByteArray &json)
     }
     return repeated;
 }
+
+} // namespace protocol
