@@ -1,11 +1,11 @@
 // vx3915-ctl: the converter's set-up from a shell. Results on standard output, progress and
 // messages on standard error, the outcome in the exit status.
-#include "ctl/core/CommandLine.h"
 #include "ctl/commands/Commands.h"
+#include "ctl/core/CommandLine.h"
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/HelpText.h"
-#include "ctl/shell/Interruption.h"
 #include "ctl/core/PortName.h"
+#include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
 

@@ -1,11 +1,11 @@
 #include "ctl/commands/Commands.h"
-#include "ctl/session/Connect.h"
 #include "ctl/core/ExitStatus.h"
-#include "protocol/ListEntries.h"
 #include "ctl/core/PortName.h"
+#include "ctl/session/Connect.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/shell/Interruption.h"
 #include "ctl/shell/StandardOutput.h"
+#include "protocol/ListEntries.h"
 
 int RunDetect(const CtlOptions &options, Progress &progress)
 {

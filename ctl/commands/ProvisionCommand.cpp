@@ -1,10 +1,10 @@
 #include "ctl/commands/Commands.h"
 #include "ctl/core/ExitStatus.h"
-#include "ctl/shell/Interruption.h"
-#include "ctl/provision/Journal.h"
 #include "ctl/core/PortName.h"
-#include "ctl/shell/Progress.h"
+#include "ctl/provision/Journal.h"
 #include "ctl/provision/ProvisionLine.h"
+#include "ctl/shell/Interruption.h"
+#include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
 #include "serial/PortMap.h"
 

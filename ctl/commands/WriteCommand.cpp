@@ -1,14 +1,14 @@
-#include "ctl/core/ChangeList.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/session/Connect.h"
-#include "ctl/session/ConverterWrite.h"
+#include "ctl/core/ChangeList.h"
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/PortName.h"
-#include "ctl/shell/Progress.h"
+#include "ctl/core/WritePlan.h"
+#include "ctl/session/Connect.h"
+#include "ctl/session/ConverterWrite.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/shell/Interruption.h"
+#include "ctl/shell/Progress.h"
 #include "ctl/shell/SettingsFile.h"
-#include "ctl/core/WritePlan.h"
 
 namespace {
 

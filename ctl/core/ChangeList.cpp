@@ -1,8 +1,8 @@
 #include "ctl/core/ChangeList.h"
 
-#include "protocol/SettingValues.h"
 #include "ctl/core/Printable.h"
 #include "ctl/core/SettingFrames.h"
+#include "protocol/SettingValues.h"
 #include "protocol/SettingsTable.h"
 
 QStringList ChangeLines(const protocol::ConverterReport &current, const protocol::ConverterReport &planned)

@@ -1,7 +1,7 @@
 #include "ctl/core/ReportOutput.h"
 
-#include "protocol/SettingValues.h"
 #include "ctl/core/Printable.h"
+#include "protocol/SettingValues.h"
 #include "protocol/SettingsTable.h"
 
 #include "protocol/SettingsFile.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "protocol/SettingsTable.h"
 #include "protocol/Encoders.h"
 #include "protocol/Report.h"
+#include "protocol/SettingsTable.h"
 
 // The frame that writes a writable key's value, built by the settings table with its input
 // checks. A list entry is matched in any case, as typed on a command line, and one outside its

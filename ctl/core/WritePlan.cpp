@@ -1,12 +1,12 @@
 #include "ctl/core/WritePlan.h"
 
-#include "protocol/SettingValues.h"
-#include "protocol/ListEntries.h"
 #include "ctl/core/Printable.h"
 #include "ctl/core/SettingFrames.h"
+#include "protocol/GeneratedMac.h"
+#include "protocol/ListEntries.h"
+#include "protocol/SettingValues.h"
 #include "protocol/SettingsFile.h"
 #include "protocol/SettingsTable.h"
-#include "protocol/GeneratedMac.h"
 
 #include <QJsonValue>
 

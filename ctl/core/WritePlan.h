@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serial/HostSettings.h"
 #include "protocol/Report.h"
+#include "serial/HostSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,14 +1,14 @@
 #include "ctl/provision/ProvisionLine.h"
 
 #include "ctl/core/ChangeList.h"
-#include "ctl/session/ConverterWrite.h"
 #include "ctl/core/ExitStatus.h"
-#include "ctl/shell/Interruption.h"
-#include "ctl/provision/Journal.h"
-#include "ctl/shell/Progress.h"
 #include "ctl/core/ReportOutput.h"
+#include "ctl/provision/Journal.h"
+#include "ctl/session/ConverterWrite.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/session/Timings.h"
+#include "ctl/shell/Interruption.h"
+#include "ctl/shell/Progress.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ctl/session/ConverterSession.h"
 #include "ctl/core/PortName.h"
 #include "ctl/provision/ProvisionSetup.h"
+#include "ctl/session/ConverterSession.h"
 
 #include <atomic>
 #include <optional>

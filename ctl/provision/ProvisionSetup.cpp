@@ -1,9 +1,9 @@
 #include "ctl/provision/ProvisionSetup.h"
 
-#include "protocol/SettingsTable.h"
 #include "ctl/core/Wording.h"
 #include "ctl/shell/SettingsFile.h"
 #include "protocol/GeneratedMac.h"
+#include "protocol/SettingsTable.h"
 
 #include <algorithm>
 

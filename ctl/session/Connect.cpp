@@ -2,8 +2,8 @@
 
 #include "ctl/core/ConverterStateText.h"
 #include "ctl/core/ExitStatus.h"
-#include "ctl/shell/Progress.h"
 #include "ctl/core/ReportChecks.h"
+#include "ctl/shell/Progress.h"
 #include "protocol/Report.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ctl/session/ConverterWrite.h"
 
-#include "ctl/session/ConverterSession.h"
 #include "ctl/core/ExitStatus.h"
+#include "ctl/session/ConverterSession.h"
 #include "ctl/shell/Progress.h"
 #include "protocol/SettingsTable.h"
 
