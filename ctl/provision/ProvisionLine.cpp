@@ -45,7 +45,8 @@ public:
         : portText_(std::move(portText))
         , run_(run)
         , link_(port)
-        , progress_(terminal, portText_ + QStringLiteral(": "))
+        // The journal keeps the path as given; the terminal gets it escaped.
+        , progress_(terminal, ShownName(port) + QStringLiteral(": "))
         , session_(link_, progress_, SignalStopRequests())
     {
     }

@@ -25,6 +25,7 @@ private slots:
     void killedRunIsReportedAndNothingIsHandedOutTwice();
     void interruptDuringTheFramesLetsResetOut();
     void refusedSequencesStopBeforeAnyPort();
+    void hostilePortPathIsEscapedOnTheTerminal();
 
 private:
     QTemporaryDir files_;
@@ -291,6 +292,29 @@ void CtlProvisionTest::refusedSequencesStopBeforeAnyPort()
     for (const char *problem : {"multicast", "Enter the correct gateway", "--next protocol=UDP", "Enter the correct local port"})
         QVERIFY2(run.err.contains(QLatin1String(problem)), qPrintable(run.err));
     QVERIFY(!QFile::exists(journal));
+}
+
+// A port given by a path that holds control characters: the lines on the terminal show them
+// escaped, while the journal keeps the path as given (its JSON escapes them).
+void CtlProvisionTest::hostilePortPathIsEscapedOnTheTerminal()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    const QString path = files_.filePath(QStringLiteral("com\x1b]0;owned\x07"));
+    QVERIFY(QFile::link(sim.slavePath(), path));
+    const QString journal = files_.filePath("hostile-path.jsonl");
+
+    Provision run({"--port", path, "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "1",
+                   "--restart-timeout", "10"});
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
+    QVERIFY2(run.err().contains("com\\x1b]0;owned\\x07: unit 1 done"), qPrintable(run.err()));
+    QVERIFY(!run.err().contains(QChar(0x1b)) && !run.err().contains(QChar(0x07)));
+    const QList<QJsonObject> entries = JournalObjects(journal);
+    QVERIFY(!entries.isEmpty());
+    for (const QJsonObject &entry : entries)
+        QCOMPARE(entry.value("port").toString(), path);
 }
 
 QTEST_GUILESS_MAIN(CtlProvisionTest)

@@ -1,6 +1,7 @@
 #include "serial/HostPort.h"
 
 #include "LockPoller.h"
+#include "PatternBytes.h"
 #include "PtyPair.h"
 
 #include <QSignalSpy>
@@ -23,14 +24,6 @@ QString LabelOf(const PtyPair &pty)
 bool OpenOnPty(HostPort &port, const PtyPair &pty, const LineSettings &line = at9600None)
 {
     return pty.isValid() && !port.open(pty.slavePath(), line, LabelOf(pty)) && port.isUsable();
-}
-
-QByteArray Pattern(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(i % 251); // a prime period shows lost or reordered chunks
-    return bytes;
 }
 
 } // namespace
@@ -80,7 +73,7 @@ void TestHostPort::writeHandsEverythingToTheSystem()
     HostPort port;
     QVERIFY(OpenOnPty(port, pty));
     // Far more than the line's buffers hold: write() hands it over as the other side reads.
-    const QByteArray bytes = Pattern(1024 * 1024);
+    const QByteArray bytes = PatternBytes(1024 * 1024);
     QByteArray received;
     std::jthread reader([&] { received = pty.readAtLeast(int(bytes.size()), 30000); });
 
@@ -97,7 +90,7 @@ void TestHostPort::stalledDeviceHoldsAWriteOnlyForItsBound()
     PtyPair pty;
     HostPort port;
     QVERIFY(OpenOnPty(port, pty));
-    const QByteArray bytes = Pattern(1024 * 1024);
+    const QByteArray bytes = PatternBytes(1024 * 1024);
 
     QVERIFY(port.write(bytes));
     QVERIFY(port.isUsable());

@@ -4,6 +4,7 @@
 #include "serial/MSComm.h"
 
 #include "DeviceDir.h"
+#include "PatternBytes.h"
 #include "PtyPair.h"
 
 #include <QAbstractEventDispatcher>
@@ -42,14 +43,6 @@ qint64 ProcessCpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-QByteArray Pattern(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(i % 251); // a prime period shows lost or reordered chunks
-    return bytes;
 }
 
 } // namespace
@@ -175,7 +168,7 @@ void TestMSComm::largeBurstArrivesWholeAndInOrder()
     QByteArray received;
     connect(&comm, &MSComm::OnComm, this, [&] { received += comm.Input(); });
 
-    const QByteArray burst = Pattern(64 * 1024); // 64 times the classic control's input buffer
+    const QByteArray burst = PatternBytes(64 * 1024); // 64 times the classic control's input buffer
     std::atomic<bool> written = false;
     // Joined on every way out, a failed check included: a joinable thread would abort the run.
     std::jthread writer([&] { written = pty.write(burst); });
@@ -329,7 +322,7 @@ void TestMSComm::staleReadinessKeepsThePortOpen()
     QVERIFY2(lost.isEmpty(), qPrintable(lost.value(0).value(0).toString()));
     QVERIFY(comm.PortOpen());
     // Later bytes still arrive whole, announced as before.
-    const QByteArray more = Pattern(4096);
+    const QByteArray more = PatternBytes(4096);
     QVERIFY(pty.write(more));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 5 + more.size(), 10000);
     QVERIFY(received == "first" + more);
