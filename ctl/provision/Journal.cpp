@@ -197,9 +197,9 @@ bool Journal::lock(int stopsBefore)
     for (int reopened = 0;; ++reopened) {
         if (!waitForLock(stopsBefore))
             return false;
-        struct stat open {};
+        struct stat held {};
         struct stat named {};
-        if (::fstat(fd_, &open) != 0) {
+        if (::fstat(fd_, &held) != 0) {
             ::flock(fd_, LOCK_UN);
             return fail(QStringLiteral("cannot be read"));
         }
@@ -208,7 +208,7 @@ bool Journal::lock(int stopsBefore)
             ::flock(fd_, LOCK_UN);
             return fail(QStringLiteral("was removed or renamed while the run went on"));
         }
-        if (SameFile(open, named))
+        if (SameFile(held, named))
             return true;
         ::flock(fd_, LOCK_UN);
         if (reopened == reopensAtMost) {
