@@ -1,5 +1,6 @@
 #include "ctl/commands/Commands.h"
 #include "ctl/core/ExitStatus.h"
+#include "ctl/core/Printable.h"
 #include "ctl/core/PortName.h"
 #include "ctl/provision/Journal.h"
 #include "ctl/provision/ProvisionLine.h"
@@ -18,17 +19,21 @@ namespace {
 // What an existing journal says that the operator must know before the line starts.
 void ReportJournal(const Journal &journal, const JournalContents &contents, Progress &progress)
 {
-    for (const int line : contents.unreadableLines)
+    const QString path = Printable(journal.path());
+    for (const qint64 line : contents.unreadableLines)
         progress.message(QStringLiteral("journal %1: line %2 cannot be read (cut off?); it is skipped and left as it is.")
-                             .arg(journal.path())
+                             .arg(path)
                              .arg(line));
     for (const JournalEntry &entry : ReservedWithoutOutcome(contents)) {
-        progress.message(QStringLiteral("journal %1: unit %2 on %3 was reserved at %4 and has no outcome: the run "
+        // Lines written before every line carried the device leave it out.
+        const QString device = entry.deviceId.isEmpty() ? QString() : QStringLiteral(" (device %1)").arg(Printable(entry.deviceId));
+        progress.message(QStringLiteral("journal %1: unit %2%3 on %4 was reserved at %5 and has no outcome: the run "
                                         "stopped while it was being written, so it may be half-written. Its values "
                                         "are not handed out again; check that unit.")
-                             .arg(journal.path())
+                             .arg(path)
                              .arg(entry.unit)
-                             .arg(entry.port, entry.object.value(QLatin1String("time")).toString()));
+                             .arg(device, Printable(entry.port),
+                                  Printable(entry.object.value(QLatin1String("time")).toString())));
     }
 }
 
@@ -42,10 +47,15 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     for (const QString &note : setup.notes)
         progress.message(note);
 
-    Journal journal(options.journal);
+    Journal journal(options.journal, SignalStopRequests(), [&progress](const QString &text) { progress.message(text); });
     JournalContents contents;
-    if (!journal.open() || !journal.read(contents))
-        return RefuseBeforeSending(progress, {journal.errorText()});
+    if (!journal.open() || !journal.read(contents)) {
+        if (!journal.interrupted())
+            return RefuseBeforeSending(progress, {journal.errorText()});
+        progress.message(journal.errorText());
+        progress.message(QStringLiteral("Nothing was sent."));
+        return ExitInterrupted;
+    }
     ReportJournal(journal, contents, progress);
 
     ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count);
@@ -74,11 +84,17 @@ int RunProvision(const CtlOptions &options, Progress &progress)
         status = *std::max_element(statuses.begin(), statuses.end());
     const int done = run.doneCount();
     const int failed = run.failedCount();
-    const QString summary = QStringLiteral("provisioned %1 unit%2, %3 failed (journal %4)\n")
+    // Never more than the journal holds without saying so.
+    const int unrecorded = journal.unrecordedCount();
+    const QString notRecorded = unrecorded == 0 ? QString()
+                                                : QStringLiteral(": %1 outcome%2 not recorded in it, see stderr")
+                                                      .arg(unrecorded)
+                                                      .arg(unrecorded == 1 ? "" : "s");
+    const QString summary = QStringLiteral("provisioned %1 unit%2, %3 failed (journal %4%5)\n")
                                 .arg(done)
                                 .arg(done == 1 ? "" : "s")
                                 .arg(failed)
-                                .arg(journal.path());
+                                .arg(journal.path(), notRecorded);
     if (!PrintResult(summary.toUtf8()) && status == ExitDone)
         status = ExitUsage;
     return status;

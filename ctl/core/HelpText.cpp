@@ -130,8 +130,9 @@ QString HelpText()
                "\n"
                "Exit status: 0 done, 1 usage error, 2 refused input (nothing sent), 3 the port\n"
                "cannot be opened, 4 verification found differences, 5 no converter answered,\n"
-               "6 the link was lost, 130 interrupted (the last message gives the converter's\n"
-               "state).\n"
+               "6 the link was lost, 8 provision's journal could not be written (what it could\n"
+               "not record is on standard error), 130 interrupted (the last message gives the\n"
+               "converter's state).\n"
                "\n"
                "Results go to standard output; progress and messages to standard error.\n"
                "See vx3915-ctl(1).\n");

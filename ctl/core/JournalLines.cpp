@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 using protocol::JsonText;
@@ -30,26 +32,48 @@ QByteArray TimeText(const QDateTime &time)
     return JsonText(time.toUTC().toString(Qt::ISODateWithMs));
 }
 
-QByteArray Head(const char *event, int unit, const QString &port)
+QByteArray Head(const char *event, const JournalUnit &unit)
 {
-    return Member("event", JsonText(QString::fromLatin1(event))) + ", " + Member("unit", QByteArray::number(unit))
-           + ", " + Member("port", JsonText(port));
+    return Member("event", JsonText(QString::fromLatin1(event))) + ", " + Member("unit", QByteArray::number(unit.number))
+           + ", " + Member("port", JsonText(unit.port)) + ", " + Member("device_id", JsonText(unit.deviceId));
 }
 
-std::optional<JournalEntry> EntryOf(const QByteArray &line)
+// How every line of this program begins: a line cut off after it is still one of ours.
+constexpr char OwnLineStart[] = "{\"event\": ";
+
+bool IsEvent(const QString &event)
+{
+    return event == QLatin1String("reserved") || event == QLatin1String("done") || event == QLatin1String("failed");
+}
+
+// An event with its unit number; a number that cannot be held is a problem, not a line to skip.
+struct Parsed {
+    std::optional<JournalEntry> entry;
+    QString problem;
+};
+
+Parsed EntryOf(const QByteArray &line)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+        return {};
     const QJsonObject object = document.object();
     const QString event = object.value(QLatin1String("event")).toString();
+    if (!IsEvent(event))
+        return {};
     const QJsonValue unit = object.value(QLatin1String("unit"));
-    if (event != QLatin1String("reserved") && event != QLatin1String("done") && event != QLatin1String("failed"))
-        return std::nullopt;
-    if (!unit.isDouble() || unit.toDouble() < 1 || unit.toDouble() > 1e9 || unit.toDouble() != double(unit.toInt()))
-        return std::nullopt;
-    return JournalEntry{event, unit.toInt(), object.value(QLatin1String("port")).toString(), object};
+    // Whole numbers up to 2^63-1 are kept exactly; a larger one is read as a double and fails here.
+    const qint64 number = unit.toInteger(0);
+    if (unit.isUndefined())
+        return {std::nullopt, QStringLiteral("it has no unit number")};
+    if (number < 1) {
+        return {std::nullopt, QStringLiteral("its unit number is not a whole number from 1 to %1")
+                                  .arg(std::numeric_limits<qint64>::max())};
+    }
+    return {JournalEntry{event, number, object.value(QLatin1String("port")).toString(),
+                         object.value(QLatin1String("device_id")).toString(), object},
+            {}};
 }
 
 } // namespace
@@ -59,37 +83,54 @@ JournalContents ReadJournal(const QByteArray &text)
     JournalContents journal;
     journal.endsMidLine = !text.isEmpty() && !text.endsWith('\n');
     const QList<QByteArray> lines = text.split('\n');
+    bool first = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
-        if (const std::optional<JournalEntry> entry = EntryOf(line)) {
-            journal.entries << *entry;
-            journal.highestUnit = qMax(journal.highestUnit, entry->unit);
+        const Parsed parsed = EntryOf(line);
+        if (first && !parsed.entry && parsed.problem.isEmpty() && !line.startsWith(OwnLineStart)) {
+            // Another file (a link followed by mistake, a wrong name) is never appended to.
+            journal.problems << QStringLiteral("line %1 is not a journal line: this is not a journal of provision").arg(i + 1);
+            return journal;
+        }
+        first = false;
+        if (!parsed.problem.isEmpty()) {
+            journal.problems << QStringLiteral("line %1: %2").arg(i + 1).arg(parsed.problem);
+        } else if (parsed.entry) {
+            journal.entries << *parsed.entry;
+            journal.highestUnit = qMax(journal.highestUnit, parsed.entry->unit);
         } else {
-            journal.unreadableLines << int(i + 1);
+            journal.unreadableLines << qint64(i + 1);
         }
     }
+    if (journal.highestUnit == std::numeric_limits<qint64>::max())
+        journal.problems << QStringLiteral("unit %1 is the last unit number there is: start a new journal").arg(journal.highestUnit);
     return journal;
 }
 
-std::optional<quint64> HighestReserved(const JournalContents &journal, const QString &key, SequenceKind kind)
+HandedOut HandedOutOf(const JournalContents &journal, const QString &key, SequenceKind kind)
 {
-    std::optional<quint64> highest;
+    HandedOut handedOut;
     for (const JournalEntry &entry : journal.entries) {
         if (entry.event != QLatin1String("reserved"))
             continue;
         const QJsonValue value = entry.object.value(QLatin1String("values")).toObject().value(key);
         const std::optional<quint64> number = value.isString() ? SequenceNumberOf(kind, value.toString()) : std::nullopt;
-        if (number && (!highest || *number > *highest))
-            highest = number;
+        if (!number)
+            continue;
+        handedOut.taken.insert(*number);
+        const QJsonValue sequenced = entry.object.value(QLatin1String("sequenced"));
+        const bool bySequence = sequenced.isUndefined() || sequenced.toArray().contains(QJsonValue(key));
+        if (bySequence && (!handedOut.highestSequenced || *number > *handedOut.highestSequenced))
+            handedOut.highestSequenced = number;
     }
-    return highest;
+    return handedOut;
 }
 
 QList<JournalEntry> ReservedWithoutOutcome(const JournalContents &journal)
 {
-    QSet<int> ended;
+    QSet<qint64> ended;
     for (const JournalEntry &entry : journal.entries) {
         if (entry.event != QLatin1String("reserved"))
             ended.insert(entry.unit);
@@ -102,25 +143,25 @@ QList<JournalEntry> ReservedWithoutOutcome(const JournalContents &journal)
     return open;
 }
 
-QByteArray ReservedLine(int unit, const QString &port, const KeyTexts &values, const QDateTime &time)
+QByteArray ReservedLine(const JournalUnit &unit, const KeyTexts &values, const QStringList &sequenced,
+                        const QDateTime &time)
 {
     QList<QByteArray> members;
     for (const auto &[key, text] : values)
         members << JsonText(key) + ": " + JsonText(text);
-    return Line({Head("reserved", unit, port), Member("values", "{" + members.join(", ") + "}"), Member("time", TimeText(time))});
+    return Line({Head("reserved", unit), Member("values", "{" + members.join(", ") + "}"),
+                 Member("sequenced", JsonText(QJsonArray::fromStringList(sequenced))), Member("time", TimeText(time))});
 }
 
-QByteArray DoneLine(int unit, const QString &port, const QString &deviceId, const QByteArray &before,
-                    const QByteArray &after, const QDateTime &time)
+QByteArray DoneLine(const JournalUnit &unit, const QByteArray &before, const QByteArray &after, const QDateTime &time)
 {
-    return Line({Head("done", unit, port), Member("device_id", JsonText(deviceId)), Member("before", before),
-                 Member("after", after), Member("time", TimeText(time))});
+    return Line({Head("done", unit), Member("before", before), Member("after", after), Member("time", TimeText(time))});
 }
 
-QByteArray FailedLine(int unit, const QString &port, int status, const QString &reason, const QStringList &sent,
-                      bool reset, const QDateTime &time)
+QByteArray FailedLine(const JournalUnit &unit, int status, const QString &reason, const QStringList &sent, bool reset,
+                      const QDateTime &time)
 {
-    return Line({Head("failed", unit, port), Member("status", QByteArray::number(status)), Member("reason", JsonText(reason)),
+    return Line({Head("failed", unit), Member("status", QByteArray::number(status)), Member("reason", JsonText(reason)),
                  Member("sent", JsonText(QJsonArray::fromStringList(sent))), Member("reset", reset ? "true" : "false"),
                  Member("time", TimeText(time))});
 }

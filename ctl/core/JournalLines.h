@@ -10,37 +10,48 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // provision's journal: JSON Lines, one event a line. "reserved" is written before a unit's
-// first setting frame, then "done" or "failed" for it.
+// first setting frame, then "done" or "failed" for it. Every line names the unit, its port and
+// its device_id.
 struct JournalEntry {
     QString event; // "reserved", "done" or "failed"
-    int unit = 0;
+    qint64 unit = 0;
     QString port;
+    QString deviceId;   // empty in lines written before every line carried it
     QJsonObject object; // the whole line
 };
 
 struct JournalContents {
     QList<JournalEntry> entries;
-    QList<int> unreadableLines;  // lines that are not an event (a torn last line, say)
-    bool endsMidLine = false;    // the text does not end with a line break
-    int highestUnit = 0;
+    QList<qint64> unreadableLines; // lines that are not an event (a torn last line, say)
+    bool endsMidLine = false;      // the text does not end with a line break
+    qint64 highestUnit = 0;
+    // Why the journal must not be used at all: not a journal, or a unit number that cannot
+    // be held. Skipping such a line would hand its values out again.
+    QStringList problems;
 };
 
 // Reads a journal's text. Blank lines are skipped quietly. Pure.
 JournalContents ReadJournal(const QByteArray &text);
 
-// The highest value of `key` in any "reserved" line, read as a value of `kind`.
-std::optional<quint64> HighestReserved(const JournalContents &journal, const QString &key, SequenceKind kind);
+// What the "reserved" lines hold of `key`, read as values of `kind`. A line that lists its
+// "sequenced" keys counts only those as a sequence's; an older line without the list counts
+// every value as one.
+HandedOut HandedOutOf(const JournalContents &journal, const QString &key, SequenceKind kind);
 // The "reserved" lines that no "done" or "failed" line of the same unit follows.
 QList<JournalEntry> ReservedWithoutOutcome(const JournalContents &journal);
 
 // The lines, each with its line break. `values` are the unit's own values, key and text, in
-// order; `before` and `after` are read --json objects as text.
+// order, and `sequenced` the keys among them that a --next sequence gave; `before` and
+// `after` are read --json objects as text.
 using KeyTexts = QList<QPair<QString, QString>>;
-QByteArray ReservedLine(int unit, const QString &port, const KeyTexts &values, const QDateTime &time);
-QByteArray DoneLine(int unit, const QString &port, const QString &deviceId, const QByteArray &before,
-                    const QByteArray &after, const QDateTime &time);
-QByteArray FailedLine(int unit, const QString &port, int status, const QString &reason, const QStringList &sent,
-                      bool reset, const QDateTime &time);
+struct JournalUnit {
+    qint64 number = 0;
+    QString port;
+    QString deviceId;
+};
+QByteArray ReservedLine(const JournalUnit &unit, const KeyTexts &values, const QStringList &sequenced,
+                        const QDateTime &time);
+QByteArray DoneLine(const JournalUnit &unit, const QByteArray &before, const QByteArray &after, const QDateTime &time);
+QByteArray FailedLine(const JournalUnit &unit, int status, const QString &reason, const QStringList &sent, bool reset,
+                      const QDateTime &time);

@@ -114,9 +114,13 @@ QString SequenceEndText(SequenceKind kind)
     return QStringLiteral("65535");
 }
 
-quint64 NextInSequence(quint64 first, std::optional<quint64> highestHandedOut)
+quint64 NextInSequence(quint64 first, const HandedOut &handedOut)
 {
-    if (highestHandedOut && *highestHandedOut >= first)
-        return *highestHandedOut + 1;
-    return first;
+    quint64 next = first;
+    if (handedOut.highestSequenced && *handedOut.highestSequenced >= first)
+        next = *handedOut.highestSequenced + 1;
+    // Ends: the taken values are finitely many, and 48 bits leave room to count past them.
+    while (handedOut.taken.contains(next))
+        ++next;
+    return next;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ std::optional<QString> SequenceTextOf(SequenceKind kind, quint64 number);
 // "255.255.255.255": where a sequence of this kind ends, for messages.
 QString SequenceEndText(SequenceKind kind);
 
-// The value for the next unit: `first`, or the one after the highest value already handed
-// out when that is at or past `first`.
-quint64 NextInSequence(quint64 first, std::optional<quint64> highestHandedOut);
+// What a journal has handed out of one key: the highest value that a sequence gave, and every
+// value given, by a sequence or not (mac=now).
+struct HandedOut {
+    std::optional<quint64> highestSequenced;
+    QSet<quint64> taken;
+};
+
+// The value for the next unit: `first`, or the one after the highest value a sequence handed
+// out when that is at or past `first`; then on past every value already taken. Never a value
+// handed out before, and never pushed on by a value that no sequence gave.
+quint64 NextInSequence(quint64 first, const HandedOut &handedOut);

@@ -152,7 +152,8 @@ std::array<Option, 13> MakeTable()
         {QStringLiteral("--journal"), {Command::Provision}, QStringLiteral("FILE"),
             QStringLiteral("the JSON Lines journal (appended, never cut)."), TakeJournal},
         {QStringLiteral("--next"), {Command::Provision}, QStringLiteral("KEY=FIRST"),
-            QStringLiteral("FIRST for the first unit, then the next value (%1); goes on after the journal's highest.")
+            QStringLiteral("FIRST for the first unit, then the next value (%1); goes on after the highest its "
+                           "sequences gave in the journal, past every value taken.")
                 .arg(CountedKeys().join(QStringLiteral(", "))),
             TakeSequence},
         {QStringLiteral("--count"), {Command::Provision}, QStringLiteral("N"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/core/JournalLines.h"
+#include "ctl/core/StopRequests.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,35 +11,58 @@
 
 // provision's journal file: only ever appended to, each line flushed to the disk (fsync)
 // before the step it records goes on. Every use holds an exclusive lock on the file (flock),
-// so that several lines of one process and several processes can share it.
+// so that several lines of one process and several processes can share it. Every use also
+// makes sure that the path still names the open file: a journal replaced meanwhile (an
+// editor's save, sed -i) is opened and read again, never appended to unseen.
 class Journal
 {
 public:
-    explicit Journal(QString path);
+    using Notice = std::function<void(const QString &)>;
+    // `stop` ends a wait for the lock; `notice` tells the operator of such a wait and of a
+    // journal that was replaced.
+    explicit Journal(QString path, StopRequests stop = {}, Notice notice = {});
     ~Journal();
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;
 
-    // Opens (creating it when missing); false with errorText().
+    // Opens (creating it when missing), never through a symbolic link, and never a file that
+    // is not a journal; false with errorText().
     bool open();
     QString path() const { return path_; }
-    QString errorText() const { return error_; }
+    QString errorText() const;
+    // Whether the last failure was a stop request while waiting for another process's lock.
+    bool interrupted() const;
+    // Appends that failed: lines the journal does not hold.
+    int unrecordedCount() const;
 
     // Under the lock: reads the whole journal, lets `decide` make a line from it (empty: none)
-    // and appends that line. False with errorText() when the journal cannot be read or written.
+    // and appends that line. False with errorText() when the journal cannot be read, is not
+    // one to use (JournalContents::problems), or cannot be written. Gives up waiting for the
+    // lock at any stop request.
     bool update(const std::function<QByteArray(const JournalContents &)> &decide);
-    // Appends one line under the lock.
+    // Appends one line under the lock. Gives up waiting for the lock only at a stop request
+    // made during the wait: a run that is finishing its unit still records it.
     bool append(const QByteArray &line);
     // Reads it whole under the lock.
     bool read(JournalContents &into);
 
 private:
+    int openPath();
+    bool lock(int stopsBefore);
+    bool waitForLock(int stopsBefore);
+    QString waitingText() const;
     bool readLocked(QByteArray &text);
     bool appendLocked(const QByteArray &line, bool endsMidLine);
     bool fail(const QString &what);
+    bool refuse(const QString &what);
+    int stopCount() const;
 
     QString path_;
+    StopRequests stop_;
+    Notice notice_;
     int fd_ = -1;
-    std::mutex mutex_; // flock excludes other processes, not this one's threads
+    mutable std::mutex mutex_; // flock excludes other processes, not this one's threads
     QString error_;
+    bool interrupted_ = false;
+    int unrecorded_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ctl/core/ChangeList.h"
 #include "ctl/core/ExitStatus.h"
+#include "ctl/core/Printable.h"
 #include "ctl/core/ReportOutput.h"
 #include "ctl/provision/Journal.h"
 #include "ctl/session/ConverterWrite.h"
@@ -153,17 +154,22 @@ Line::Wait Line::waitForUnit(protocol::ConverterReport &report)
 
 void Line::journal(const QByteArray &line)
 {
-    if (!run_.journal().append(line)) {
-        progress_.message(run_.journal().errorText());
-        run_.stop(ExitRefused);
-    }
+    if (run_.journal().append(line))
+        return;
+    run_.stop(ExitJournal);
+    progress_.message(run_.journal().errorText());
+    progress_.message(QStringLiteral("The journal does not hold this outcome: record it there by hand, as the next "
+                                     "line gives it. The run stops before the next unit."));
+    // On a line of its own, to be copied as it is.
+    progress_.finish();
+    Progress(false).message(JsonEscaped(QString::fromUtf8(line.trimmed())));
 }
 
 int Line::provision(const protocol::ConverterReport &before)
 {
     const QString deviceId = DeviceIdOf(before);
     const QDateTime now = QDateTime::currentDateTime();
-    int unit = 0;
+    JournalUnit unit{0, portText_, deviceId};
     UnitValues values;
     WritePlan plan;
     // The unit's number and its own values are taken and written down in one step under
@@ -173,17 +179,23 @@ int Line::provision(const protocol::ConverterReport &before)
         if (!values.problems.isEmpty())
             return QByteArray();
         plan = PlanWrite(before, UnitInput(run_.setup(), values.values));
-        unit = contents.highestUnit + 1;
+        unit.number = contents.highestUnit + 1;
         if (!plan.problems.isEmpty())
-            return FailedLine(unit, portText_, ExitRefused, plan.problems.join(QStringLiteral("; ")), {}, false, now);
-        return ReservedLine(unit, portText_, values.values, now);
+            return FailedLine(unit, ExitRefused, plan.problems.join(QStringLiteral("; ")), {}, false, now);
+        return ReservedLine(unit, values.values, values.sequenced, now);
     });
     if (!journaled) {
+        const bool interrupted = run_.journal().interrupted();
         progress_.message(run_.journal().errorText());
         progress_.message(QStringLiteral("Nothing was sent to this unit."));
         run_.finishUnit(std::nullopt);
-        run_.stop(ExitRefused);
-        return ExitRefused;
+        const int status = interrupted ? int(ExitInterrupted) : int(ExitJournal);
+        run_.stop(status);
+        return status;
+    }
+    for (const auto &[key, note] : std::as_const(values.pastFirst)) {
+        if (run_.pastFirstTold().first(key))
+            progress_.message(note);
     }
     if (!values.problems.isEmpty()) {
         for (const QString &problem : std::as_const(values.problems))
@@ -197,29 +209,29 @@ int Line::provision(const protocol::ConverterReport &before)
     if (!plan.problems.isEmpty()) {
         for (const QString &problem : std::as_const(plan.problems))
             progress_.message(problem);
-        progress_.message(QStringLiteral("unit %1 failed: nothing was sent to it: connect the next unit").arg(unit));
+        progress_.message(QStringLiteral("unit %1 failed: nothing was sent to it: connect the next unit").arg(unit.number));
         run_.finishUnit(false);
         return ExitRefused;
     }
 
-    progress_.message(QStringLiteral("unit %1 (device %2) reserved%3.").arg(unit).arg(deviceId, ValuesText(values.values)));
+    progress_.message(QStringLiteral("unit %1 (device %2) reserved%3.").arg(unit.number).arg(deviceId, ValuesText(values.values)));
     for (const QString &change : ChangeLines(before, plan.settings))
         progress_.message(change);
     const SendResult result = SendPlan(session_, plan, {run_.restartTimeoutMs(), true}, progress_);
     const QDateTime end = QDateTime::currentDateTime();
     if (result.status == ExitDone) {
-        journal(DoneLine(unit, portText_, deviceId, ReportJsonLine(before), ReportJsonLine(result.after), end));
+        journal(DoneLine(unit, ReportJsonLine(before), ReportJsonLine(result.after), end));
     } else {
-        journal(FailedLine(unit, portText_, result.status, result.reason + QLatin1Char(' ') + result.state, result.sentKeys,
+        journal(FailedLine(unit, result.status, result.reason + QLatin1Char(' ') + result.state, result.sentKeys,
                            result.resetSent, end));
     }
     run_.finishUnit(result.status == ExitDone);
     const QString next = run_.ending() ? QString() : QStringLiteral(": connect the next unit");
     if (result.status == ExitDone) {
-        progress_.message(QStringLiteral("unit %1 done%2%3").arg(unit).arg(ValuesText(values.values), next));
+        progress_.message(QStringLiteral("unit %1 done%2%3").arg(unit.number).arg(ValuesText(values.values), next));
     } else {
         // The state goes last, as the last line of a write gives it.
-        progress_.message(QStringLiteral("unit %1 failed (exit status %2)%3. %4").arg(unit).arg(result.status).arg(next, result.state));
+        progress_.message(QStringLiteral("unit %1 failed (exit status %2)%3. %4").arg(unit.number).arg(result.status).arg(next, result.state));
     }
     return result.status;
 }

@@ -21,6 +21,8 @@ public:
     Journal &journal() { return journal_; }
     HostSettings start() const { return start_; }
     int restartTimeoutMs() const { return restartTimeoutMs_; }
+    // Which sequences have said that they do not start at their FIRST.
+    SaidOnce &pastFirstTold() { return pastFirstTold_; }
 
     // A line may begin a unit only while done and begun units stay within --count.
     bool claimUnit();
@@ -46,6 +48,7 @@ private:
     int failed_ = 0;
     int begun_ = 0;
     std::atomic<int> stopStatus_{0};
+    SaidOnce pastFirstTold_;
 };
 
 // One line: unit after unit on one port until the run ends. The exit status of the line.

@@ -88,7 +88,8 @@ UnitValues NextUnitValues(const ProvisionSetup &setup, const JournalContents &jo
 {
     UnitValues unit;
     for (const Sequence &sequence : setup.sequences) {
-        const quint64 number = NextInSequence(sequence.first, HighestReserved(journal, sequence.key, sequence.kind));
+        const HandedOut handedOut = HandedOutOf(journal, sequence.key, sequence.kind);
+        const quint64 number = NextInSequence(sequence.first, handedOut);
         const std::optional<QString> text = SequenceTextOf(sequence.kind, number);
         if (!text) {
             unit.problems << QStringLiteral("--next %1: the sequence has run past %2")
@@ -100,11 +101,31 @@ UnitValues NextUnitValues(const ProvisionSetup &setup, const JournalContents &jo
             unit.problems << refused;
             continue;
         }
+        if (number != sequence.first) {
+            const QString first = SequenceTextOf(sequence.kind, sequence.first).value_or(QString());
+            const QString why = handedOut.highestSequenced && *handedOut.highestSequenced >= sequence.first
+                                    ? QStringLiteral("the journal's sequences of %1 have handed out up to %2")
+                                          .arg(sequence.key, *SequenceTextOf(sequence.kind, *handedOut.highestSequenced))
+                                    : QStringLiteral("%1 is taken in the journal").arg(first);
+            unit.pastFirst << qMakePair(sequence.key, QStringLiteral("--next %1=%2: %3; the sequence goes on at %4, "
+                                                                     "skipping every value already handed out.")
+                                                          .arg(sequence.key, first, why, *text));
+        }
         unit.values << qMakePair(sequence.key, *text);
+        unit.sequenced << sequence.key;
     }
     if (setup.macNow)
         unit.values << qMakePair(QStringLiteral("mac"), protocol::GeneratedMacText(now));
     return unit;
+}
+
+bool SaidOnce::first(const QString &key)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (said_.contains(key))
+        return false;
+    said_.insert(key);
+    return true;
 }
 
 SettingsInput UnitInput(const ProvisionSetup &setup, const KeyTexts &values)

@@ -7,8 +7,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <mutex>
 
 // What provision gives every unit, checked before any port is opened: the template's keys,
 // each --set, and the --next sequences that give each unit its own values.
@@ -29,14 +32,28 @@ struct ProvisionSetup {
 // Reads the template (the options' file; "-" is standard input) and checks everything.
 ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now);
 
-// A unit's own values: each sequence's value after the highest the journal holds, then the
-// MAC of mac=now. A value past the end of its kind or refused by the window's checks is a
-// problem, and the unit must not be touched.
+// A unit's own values: each sequence's value after the highest its sequences handed out and
+// past every value the journal holds, then the MAC of mac=now. A value past the end of its
+// kind or refused by the window's checks is a problem, and the unit must not be touched.
 struct UnitValues {
     KeyTexts values;
+    QStringList sequenced; // the keys of `values` that a sequence gave
+    // For each sequence that does not hand out its FIRST: the key, and why, for the operator.
+    QList<QPair<QString, QString>> pastFirst;
     QStringList problems;
 };
 UnitValues NextUnitValues(const ProvisionSetup &setup, const JournalContents &journal, const QDateTime &now);
+
+// Says each sequence's note once a run, from any line.
+class SaidOnce
+{
+public:
+    bool first(const QString &key);
+
+private:
+    std::mutex mutex_;
+    QSet<QString> said_;
+};
 
 // The whole input of one unit: the common keys, then its own values.
 SettingsInput UnitInput(const ProvisionSetup &setup, const KeyTexts &values);

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 // The pure decisions of write and provision: next values, journal lines, the change list,
@@ -22,7 +23,11 @@ private slots:
     void nextValue();
     void unitValuesStopAtTheWindowsChecks_data();
     void unitValuesStopAtTheWindowsChecks();
+    void unitValuesSayWhereTheyGoOn_data();
+    void unitValuesSayWhereTheyGoOn();
     void journalSkipsWhatItCannotRead();
+    void journalThatMustNotBeUsed_data();
+    void journalThatMustNotBeUsed();
     void journalLinesReadBack();
     void changeLines_data();
     void changeLines();
@@ -41,10 +46,27 @@ const QByteArray FullReport = "IP : 10.1.2.3\r\nGateIP: 10.1.2.1\r\nMask: 255.25
                               "Server IP2: 0.0.0.0\r\nServer port1: 8082\r\n"
                               "Server enable1: YES\r\nReset: 60\r\n";
 
-QByteArray Reserved(int unit, const char *key, const char *value)
+QByteArray Reserved(qint64 unit, const char *key, const char *value)
 {
-    return ReservedLine(unit, QStringLiteral("COM1"), {{QString::fromLatin1(key), QString::fromLatin1(value)}},
-                        QDateTime::fromSecsSinceEpoch(0));
+    const QString name = QString::fromLatin1(key);
+    return ReservedLine({unit, QStringLiteral("COM1"), QStringLiteral("3915")}, {{name, QString::fromLatin1(value)}},
+                        {name}, QDateTime::fromSecsSinceEpoch(0));
+}
+
+// A value that no sequence gave (mac=now).
+QByteArray ReservedUnsequenced(qint64 unit, const char *key, const char *value)
+{
+    return ReservedLine({unit, QStringLiteral("COM1"), QStringLiteral("3915")},
+                        {{QString::fromLatin1(key), QString::fromLatin1(value)}}, {}, QDateTime::fromSecsSinceEpoch(0));
+}
+
+// A line as written before lines listed their sequenced keys.
+QByteArray ReservedBeforeSequenced(qint64 unit, const char *key, const char *value)
+{
+    return QStringLiteral(R"({"event": "reserved", "unit": %1, "port": "COM1", "values": {"%2": "%3"}, "time": "t"})" "\n")
+        .arg(unit)
+        .arg(QLatin1String(key), QLatin1String(value))
+        .toUtf8();
 }
 
 } // namespace
@@ -104,6 +126,20 @@ void CtlDecisionsTest::nextValue_data()
     QTest::newRow("port") << "local_port" << "8080" << Reserved(1, "local_port", "8090") << "8091";
     QTest::newRow("address past the last") << "converter_ip" << "255.255.255.254"
                                            << Reserved(1, "converter_ip", "255.255.255.255") << "";
+    // mac=now gave 26-12-13-16-12-34: the block given with --next is still the operator's.
+    QTest::newRow("a value no sequence gave does not push it on")
+        << "mac" << "02-00-00-00-00-10" << Reserved(1, "mac", "02-00-00-00-00-11") + ReservedUnsequenced(2, "mac", "26-12-13-16-12-34")
+        << "02-00-00-00-00-12";
+    QTest::newRow("FIRST taken by a value no sequence gave") << "mac" << "02-00-00-00-00-10"
+                                                             << ReservedUnsequenced(1, "mac", "02-00-00-00-00-10")
+                                                             << "02-00-00-00-00-11";
+    QTest::newRow("every taken value is skipped")
+        << "mac" << "02-00-00-00-00-10"
+        << Reserved(1, "mac", "02-00-00-00-00-10") + ReservedUnsequenced(2, "mac", "02-00-00-00-00-11")
+               + ReservedUnsequenced(3, "mac", "02-00-00-00-00-12") + ReservedUnsequenced(4, "mac", "02-00-00-00-00-14")
+        << "02-00-00-00-00-13";
+    QTest::newRow("a line without its sequenced keys counts every value")
+        << "mac" << "02-00-00-00-00-10" << ReservedBeforeSequenced(1, "mac", "26-12-13-16-12-34") << "26-12-13-16-12-35";
 }
 
 void CtlDecisionsTest::nextValue()
@@ -113,7 +149,7 @@ void CtlDecisionsTest::nextValue()
     QFETCH(QByteArray, journal);
     QFETCH(QString, expected);
     const SequenceKind kind = *SequenceKindOf(key);
-    const quint64 next = NextInSequence(*SequenceNumberOf(kind, first), HighestReserved(ReadJournal(journal), key, kind));
+    const quint64 next = NextInSequence(*SequenceNumberOf(kind, first), HandedOutOf(ReadJournal(journal), key, kind));
     const std::optional<QString> text = SequenceTextOf(kind, next);
     QCOMPARE(text.value_or(QString()).toUpper(), expected.toUpper());
 }
@@ -154,6 +190,42 @@ void CtlDecisionsTest::unitValuesStopAtTheWindowsChecks()
     }
 }
 
+void CtlDecisionsTest::unitValuesSayWhereTheyGoOn_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("note"); // empty: FIRST, nothing to say
+
+    QTest::newRow("fresh journal") << QByteArray() << "02-00-00-00-00-10" << "";
+    QTest::newRow("after its sequences") << Reserved(1, "mac", "02-00-00-00-00-11") << "02-00-00-00-00-12"
+                                         << "--next mac=02-00-00-00-00-10: the journal's sequences of mac have handed out "
+                                            "up to 02-00-00-00-00-11; the sequence goes on at 02-00-00-00-00-12";
+    QTest::newRow("FIRST taken") << ReservedUnsequenced(1, "mac", "02-00-00-00-00-10") << "02-00-00-00-00-11"
+                                 << "--next mac=02-00-00-00-00-10: 02-00-00-00-00-10 is taken in the journal; the "
+                                    "sequence goes on at 02-00-00-00-00-11";
+}
+
+void CtlDecisionsTest::unitValuesSayWhereTheyGoOn()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, value);
+    QFETCH(QString, note);
+    CtlOptions options;
+    options.command = Command::Provision;
+    options.sequences = {"mac=02-00-00-00-00-10"};
+    const ProvisionSetup setup = SetUpProvision(options, QDateTime());
+    const UnitValues unit = NextUnitValues(setup, ReadJournal(journal), QDateTime());
+    QCOMPARE(unit.values, KeyTexts({{"mac", value}}));
+    QCOMPARE(unit.sequenced, QStringList({"mac"}));
+    if (note.isEmpty()) {
+        QVERIFY(unit.pastFirst.isEmpty());
+    } else {
+        QCOMPARE(unit.pastFirst.size(), 1);
+        QCOMPARE(unit.pastFirst.first().first, QStringLiteral("mac"));
+        QVERIFY2(unit.pastFirst.first().second.startsWith(note), qPrintable(unit.pastFirst.first().second));
+    }
+}
+
 void CtlDecisionsTest::journalSkipsWhatItCannotRead()
 {
     // Unit 1 done, unit 2 reserved and cut off, a line that is no event, and a torn last line.
@@ -164,28 +236,90 @@ void CtlDecisionsTest::journalSkipsWhatItCannotRead()
                             + R"({"event": "reserved", "unit": 3, "values": {"converter_ip": "10.0.0.3"}, "ti)";
     const JournalContents journal = ReadJournal(text);
     QCOMPARE(journal.entries.size(), 3);
-    QCOMPARE(journal.unreadableLines, QList<int>({5, 6}));
+    QCOMPARE(journal.unreadableLines, QList<qint64>({5, 6}));
     QVERIFY(journal.endsMidLine);
     QCOMPARE(journal.highestUnit, 2);
     // The torn reservation does not count: it was never completed, so nothing went out under it.
-    QCOMPARE(HighestReserved(journal, "converter_ip", SequenceKind::Ipv4), std::optional<quint64>(0x0A000002));
+    const HandedOut handedOut = HandedOutOf(journal, "converter_ip", SequenceKind::Ipv4);
+    QCOMPARE(handedOut.highestSequenced, std::optional<quint64>(0x0A000002));
+    QCOMPARE(handedOut.taken, QSet<quint64>({0x0A000001, 0x0A000002}));
     const QList<JournalEntry> open = ReservedWithoutOutcome(journal);
     QCOMPARE(open.size(), 1);
     QCOMPARE(open.first().unit, 2);
 }
 
+void CtlDecisionsTest::journalThatMustNotBeUsed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("problem"); // empty: the journal is used
+    QTest::addColumn<qint64>("highestUnit");
+
+    const auto unit = [](const char *number) {
+        return QByteArray(R"({"event": "done", "unit": )") + number + R"(, "port": "COM1"})" "\n";
+    };
+    QTest::newRow("unit past 10^9") << unit("1000000001") << "" << qint64(1000000001);
+    QTest::newRow("the last unit number but one") << unit("9223372036854775806") << "" << qint64(9223372036854775806);
+    QTest::newRow("written as a whole double") << unit("1e3") << "" << qint64(1000);
+    QTest::newRow("past 64 bits") << unit("2") + unit("9223372036854775808")
+                                  << "line 2: its unit number is not a whole number from 1 to 9223372036854775807"
+                                  << qint64(2);
+    QTest::newRow("far past 64 bits") << unit("1e30") << "is not a whole number" << qint64(0);
+    QTest::newRow("a fraction") << unit("1.5") << "line 1: its unit number is not a whole number" << qint64(0);
+    QTest::newRow("a text") << unit("\"7\"") << "line 1: its unit number is not a whole number" << qint64(0);
+    QTest::newRow("zero") << unit("0") << "is not a whole number" << qint64(0);
+    QTest::newRow("no unit") << QByteArray(R"({"event": "reserved", "port": "COM1"})" "\n") << "line 1: it has no unit number"
+                             << qint64(0);
+    QTest::newRow("the last unit number") << unit("9223372036854775807") << "the last unit number there is"
+                                          << qint64(9223372036854775807);
+    QTest::newRow("a password file") << QByteArray("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/bin/false\n")
+                                     << "line 1 is not a journal line" << qint64(0);
+    QTest::newRow("another program's JSON") << QByteArray("\n{\"name\": \"x\"}\n") + unit("1") << "line 2 is not a journal line"
+                                            << qint64(0);
+    QTest::newRow("its own first line cut off") << QByteArray(R"({"event": "reserved", "unit": 1, "po)") << "" << qint64(0);
+    QTest::newRow("a later line of another kind is skipped") << unit("4") + "root:x:0:0::/:/bin/sh\n" << "" << qint64(4);
+}
+
+void CtlDecisionsTest::journalThatMustNotBeUsed()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, problem);
+    QFETCH(qint64, highestUnit);
+    const JournalContents journal = ReadJournal(text);
+    if (problem.isEmpty()) {
+        QVERIFY2(journal.problems.isEmpty(), qPrintable(journal.problems.join('\n')));
+    } else {
+        QCOMPARE(journal.problems.size(), 1);
+        QVERIFY2(journal.problems.first().contains(problem), qPrintable(journal.problems.first()));
+    }
+    QCOMPARE(journal.highestUnit, highestUnit);
+}
+
 void CtlDecisionsTest::journalLinesReadBack()
 {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(1'800'000'000'123, Qt::UTC);
-    const QByteArray reserved = ReservedLine(3, "COM5", {{"converter_ip", "10.0.0.19"}, {"mac", "02-00-00-00-00-12"}}, time);
+    const QByteArray reserved = ReservedLine({3, "COM5", "3915"}, {{"converter_ip", "10.0.0.19"}, {"mac", "26-12-13-16-12-34"}},
+                                             {"converter_ip"}, time);
     QVERIFY(reserved.endsWith("}\n"));
     QCOMPARE(reserved.count('\n'), 1);
-    QVERIFY(reserved.startsWith(R"({"event": "reserved", "unit": 3, "port": "COM5", "values": {"converter_ip": "10.0.0.19")"));
-    const QByteArray failed = FailedLine(4, "COM6", 130, "Interrupted by \"SIGINT\".\n", {"converter_ip", "gateway"}, true, time);
-    const QByteArray done = DoneLine(5, "COM5", "3916", R"({"converter_ip": "1.2.3.4"})", R"({"converter_ip": "10.0.0.19"})", time);
+    QVERIFY(reserved.startsWith(R"({"event": "reserved", "unit": 3, "port": "COM5", "device_id": "3915", "values": {"converter_ip": "10.0.0.19")"));
+    const QByteArray failed = FailedLine({4, "COM6", "39\x1b]0;x\x07"}, 130, "Interrupted by \"SIGINT\".\n", {"converter_ip", "gateway"},
+                                         true, time);
+    // Past 10^9 and past 2^53: numbers a double would not hold exactly.
+    const QByteArray done = DoneLine({9007199254740993, "COM5", "3916"}, R"({"converter_ip": "1.2.3.4"})",
+                                     R"({"converter_ip": "10.0.0.19"})", time);
     const JournalContents journal = ReadJournal(reserved + failed + done);
     QVERIFY(journal.unreadableLines.isEmpty());
+    QVERIFY(journal.problems.isEmpty());
     QCOMPARE(journal.entries.size(), 3);
+    QCOMPARE(journal.highestUnit, 9007199254740993);
+    const QJsonObject r = journal.entries[0].object;
+    QCOMPARE(r.value("sequenced").toVariant().toStringList(), QStringList({"converter_ip"}));
+    QCOMPARE(r.value("values").toObject().value("mac").toString(), QStringLiteral("26-12-13-16-12-34"));
+    // Every line names its unit's port and device.
+    QCOMPARE(journal.entries[0].deviceId, QStringLiteral("3915"));
+    QCOMPARE(journal.entries[1].deviceId, QStringLiteral("39\x1b]0;x\x07"));
+    QCOMPARE(journal.entries[1].port, QStringLiteral("COM6"));
+    QCOMPARE(journal.entries[2].unit, 9007199254740993);
     const QJsonObject f = journal.entries[1].object;
     QCOMPARE(f.value("status").toInt(), 130);
     QCOMPARE(f.value("reason").toString(), QStringLiteral("Interrupted by \"SIGINT\".\n"));

@@ -12,6 +12,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 // provision against simulated units: unit after unit on one line, lines side by side, a
 // journal that goes on where it stopped, and a run killed or interrupted mid-unit.
@@ -26,6 +29,9 @@ private slots:
     void interruptDuringTheFramesLetsResetOut();
     void refusedSequencesStopBeforeAnyPort();
     void hostilePortPathIsEscapedOnTheTerminal();
+    void journalGoesOnPastBigUnitNumbersAndOnlyAfterItsSequences();
+    void journalThatCannotBeWrittenStopsTheLine();
+    void waitForTheJournalsLockEndsAtASignal();
 
 private:
     QTemporaryDir files_;
@@ -39,8 +45,11 @@ const QStringList QuickRestart{"--restart-ms", "1000"};
 class Provision
 {
 public:
-    explicit Provision(const QStringList &arguments)
+    // `child` runs in the child process before the program starts.
+    explicit Provision(const QStringList &arguments, const std::function<void()> &child = {})
     {
+        if (child)
+            process_.setChildProcessModifier(child);
         process_.start(qEnvironmentVariable("VX3915_CTL"), QStringList{"provision"} + arguments);
         process_.closeWriteChannel();
     }
@@ -252,7 +261,7 @@ void CtlProvisionTest::killedRunIsReportedAndNothingIsHandedOutTwice()
     Provision again(arguments);
     QVERIFY2(again.finish(), qPrintable(again.err()));
     QVERIFY2(again.exitCode() == 0, qPrintable(again.err()));
-    QVERIFY2(again.err().contains("unit 1 on COM1 was reserved at") && again.err().contains("has no outcome"),
+    QVERIFY2(again.err().contains("unit 1 (device 3915) on COM1 was reserved at") && again.err().contains("has no outcome"),
              qPrintable(again.err()));
     const QList<QJsonObject> entries = JournalObjects(journal);
     QCOMPARE(Events(entries), QStringList({"reserved 1", "reserved 2", "done 2"}));
@@ -315,6 +324,102 @@ void CtlProvisionTest::hostilePortPathIsEscapedOnTheTerminal()
     QVERIFY(!entries.isEmpty());
     for (const QJsonObject &entry : entries)
         QCOMPARE(entry.value("port").toString(), path);
+}
+
+// A journal of other runs: unit numbers past 10^9 (and past what a 32-bit number holds), and a
+// MAC that mac=now gave, far above the block that --next gives.
+void CtlProvisionTest::journalGoesOnPastBigUnitNumbersAndOnlyAfterItsSequences()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    const QString journal = files_.filePath("big.jsonl");
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"event": "reserved", "unit": 5, "port": "COM2", "device_id": "17", "values": {"mac": "26-12-13-16-12-34"}, "sequenced": [], "time": "t"})" "\n"
+                   R"({"event": "done", "unit": 5, "port": "COM2", "device_id": "17", "time": "t"})" "\n"
+                   R"({"event": "reserved", "unit": 4294967296, "port": "COM2", "device_id": "18", "values": {"mac": "02-00-00-00-00-10"}, "sequenced": ["mac"], "time": "t"})" "\n"
+                   R"({"event": "done", "unit": 4294967296, "port": "COM2", "device_id": "18", "time": "t"})" "\n");
+    }
+    Provision run({"--port", "COM1", "--journal", journal, "--next", "mac=02-00-00-00-00-10", "--count", "1"});
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
+    QVERIFY2(!run.err().contains("cannot be read"), qPrintable(run.err()));
+    QCOMPARE(run.err().count("--next mac=02-00-00-00-00-10: the journal's sequences of mac have handed out up to "
+                             "02-00-00-00-00-10; the sequence goes on at 02-00-00-00-00-11"),
+             1);
+    const QList<QJsonObject> entries = JournalObjects(journal).mid(4);
+    QCOMPARE(entries.size(), 2);
+    for (const QJsonObject &entry : entries) {
+        QCOMPARE(entry.value("unit").toInteger(), 4294967297);
+        QCOMPARE(entry.value("port").toString(), QStringLiteral("COM1"));
+        QCOMPARE(entry.value("device_id").toString(), QStringLiteral("3915"));
+    }
+    QCOMPARE(entries.first().value("values").toObject().value("mac").toString(), QStringLiteral("02-00-00-00-00-11"));
+    QCOMPARE(entries.first().value("sequenced").toArray(), QJsonArray({"mac"}));
+}
+
+// A disk that takes no more (a file size limit, as any user can set one): the done line is
+// torn. The line stops before the next unit, the outcome goes to stderr whole, and the
+// status says that the journal failed, not that nothing was sent.
+void CtlProvisionTest::journalThatCannotBeWrittenStopsTheLine()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    const QString journal = files_.filePath("full.jsonl");
+    // Room for the reserved line, not for the done line with its two reports.
+    constexpr rlim_t room = 600;
+    Provision run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17"}, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {room, room};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QCOMPARE(run.exitCode(), 8);
+    QCOMPARE(sim.commands().count("RESET"), 1);
+    QVERIFY2(run.err().contains("cannot be written: File too large"), qPrintable(run.err()));
+    QVERIFY2(!run.err().contains("connect the next unit"), qPrintable(run.err()));
+    QCOMPARE(run.out(), QByteArray("provisioned 1 unit, 0 failed (journal " + journal.toUtf8()
+                                   + ": 1 outcome not recorded in it, see stderr)\n"));
+    // The outcome, whole, on a line of its own: it can be copied into the journal.
+    QJsonObject unrecorded;
+    for (const QString &line : run.err().split('\n')) {
+        if (line.startsWith(R"({"event": "done")"))
+            unrecorded = QJsonDocument::fromJson(line.toUtf8()).object();
+    }
+    QCOMPARE(unrecorded.value("unit").toInt(), 1);
+    QCOMPARE(unrecorded.value("device_id").toString(), QStringLiteral("3915"));
+    QCOMPARE(unrecorded.value("after").toObject().value("converter_ip").toString(), QStringLiteral("10.0.0.17"));
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(QJsonDocument::fromJson(lines[0]).object().value("event").toString(), QStringLiteral("reserved"));
+    QVERIFY(lines[1].startsWith(R"({"event": "done")"));
+}
+
+// Another process holds the journal: the wait says so, naming it, and a signal ends it with
+// nothing sent.
+void CtlProvisionTest::waitForTheJournalsLockEndsAtASignal()
+{
+    const QString journal = files_.filePath("held.jsonl");
+    QFile held(journal);
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    QVERIFY(::flock(held.handle(), LOCK_EX | LOCK_NB) == 0);
+
+    Provision run({"--port", "COM9", "--journal", journal, "--next", "converter_ip=10.0.0.17"});
+    // The kernel keeps 15 characters of a command name.
+    const QString waiting = QStringLiteral("waiting for another process (pid %1, tst_ctl_provisi), which holds the journal's lock")
+                                .arg(::getpid());
+    QVERIFY2(run.waitFor(waiting, 1, 15000), qPrintable(run.err()));
+    ::kill(pid_t(run.pid()), SIGTERM);
+    QVERIFY(run.finish(10000));
+    QCOMPARE(run.exitCode(), 130);
+    QVERIFY2(run.err().trimmed().endsWith("Nothing was sent."), qPrintable(run.err()));
+    QVERIFY2(run.err().contains("SIGTERM"), qPrintable(run.err()));
+    QCOMPARE(held.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(CtlProvisionTest)
