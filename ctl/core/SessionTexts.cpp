@@ -74,3 +74,16 @@ QString RestartTimeoutText(const PortName &port, HostSettings settings, int time
         .arg(LinkText(port, settings))
         .arg(double(timeoutMs) / 1000.0);
 }
+
+QString FinishingFramesText(const QString &stopText, int settingsLeft, qint64 aboutMs)
+{
+    const QString rest = settingsLeft == 0 ? QStringLiteral("RESET goes out")
+                         : settingsLeft == 1 ? QStringLiteral("1 more setting and RESET go out")
+                                             : QStringLiteral("%1 more settings and RESET go out").arg(settingsLeft);
+    // Rounded up: the operator is told no shorter a wait than there is.
+    return QStringLiteral("%1 Finishing first: %2 (about %3 s), so that the converter restarts with all new "
+                          "settings; then it stops, without waiting for the restart. A second signal stops at once "
+                          "and leaves the converter half-written.")
+        .arg(stopText, rest)
+        .arg(double((aboutMs + 99) / 100) / 10.0, 0, 'f', 1);
+}
