@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +72,7 @@ private slots:
     void outsideTextIsEscaped();
     void portOpenElsewhereIsRefused();
     void provisionChecksItsPortsAtStart();
+    void processesOfOtherUsersAreTold();
     void lockIsHeldThroughDetection();
     void lateAnswerIsConfirmed();
 };
@@ -389,6 +392,32 @@ void CtlHostileTest::provisionChecksItsPortsAtStart()
     QCOMPARE(forced.exitCode(), 130);
     holder.kill();
     holder.waitForFinished();
+}
+
+// An operator who is not root cannot see what root's processes (ModemManager) have open: read
+// says how many it could not check, and goes on.
+void CtlHostileTest::processesOfOtherUsersAreTold()
+{
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("needs root and setpriv, to run the tool as another user");
+    SimConverter sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QCOMPARE(::chmod(QFile::encodeName(sim.slavePath()).constData(), 0666), 0);
+
+    QProcess ctl;
+    ctl.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", qEnvironmentVariable("VX3915_CTL"), "read",
+                        "--port", sim.slavePath(), "--no-detect"});
+    QVERIFY(ctl.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(ctl.readAllStandardError());
+    QVERIFY2(ctl.exitCode() == 0, qPrintable(err));
+    // This test and the simulator run as root, at least.
+    const QRegularExpressionMatch told =
+        QRegularExpression(QString("(\\d+) processes of other users could not be checked for %1: only root may see what "
+                                   "they have open")
+                               .arg(QRegularExpression::escape(sim.slavePath())))
+            .match(err);
+    QVERIFY2(told.hasMatch() && told.captured(1).toInt() >= 2, qPrintable(err));
 }
 
 // Detection changes the line settings many times; the lock stays taken throughout.
