@@ -2,6 +2,8 @@
 
 #include "protocol/ListEntries.h"
 
+#include <cmath>
+
 QString LinkText(const PortName &port, HostSettings settings)
 {
     return QStringLiteral("%1 %2 %3")
@@ -85,5 +87,5 @@ QString FinishingFramesText(const QString &stopText, int settingsLeft, qint64 ab
                           "settings; then it stops, without waiting for the restart. A second signal stops at once "
                           "and leaves the converter half-written.")
         .arg(stopText, rest)
-        .arg(double((aboutMs + 99) / 100) / 10.0, 0, 'f', 1);
+        .arg(std::ceil(double(aboutMs) / 100.0) / 10.0, 0, 'f', 1);
 }
