@@ -30,6 +30,8 @@ FileText ReadSettingsText(const QString &path)
     case OutsideFile::State::NotRegular: return {{}, QStringLiteral("it is not a regular file")};
     case OutsideFile::State::TooLarge:
         return {{}, QStringLiteral("it is larger than 1 MiB, far more than a settings file")};
+    // The window asks no stop: its reads never wait.
+    case OutsideFile::State::Stopped:
     case OutsideFile::State::Unreadable: break;
     }
     return {{}, QStringLiteral("it cannot be read: %1").arg(file.systemError)};

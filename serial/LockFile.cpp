@@ -69,6 +69,7 @@ LockHolder ReadLockHolder(const QString &lockPath)
     case OutsideFile::State::NotRegular: return {false, 0, {}, {}, QStringLiteral("the lock file is not a regular file")};
     case OutsideFile::State::TooLarge: return {false, 0, {}, {}, QStringLiteral("the lock file is too large")};
     case OutsideFile::State::Missing:
+    case OutsideFile::State::Stopped: // asks no stop
     case OutsideFile::State::Unreadable: break;
     }
     return {false, 0, {}, {}, QStringLiteral("the lock file cannot be read")};

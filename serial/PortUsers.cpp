@@ -5,8 +5,10 @@
 
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@ namespace {
 
 // A process name is at most 15 characters; a bound all the same.
 constexpr qsizetype ProcessNameAtMost = 256;
+// An fdinfo record is a few lines; more for an epoll or inotify descriptor, never this much.
+constexpr qsizetype DescriptorInfoAtMost = 4096;
 
 qint64 ProcessNumberOf(const char *name)
 {
@@ -38,27 +42,33 @@ int PtyNumberOf(dev_t device)
     return int((major(device) - FirstPtySlaveMajor) * 256 + minor(device));
 }
 
-// The pseudo-terminal a master descriptor serves, from the kernel's "tty-index" line.
-int PtyNumberOfMaster(const QByteArray &fdInfoPath)
+DescriptorInfo DescriptorInfoAt(const QByteArray &fdInfoPath)
 {
-    const OutsideFile info = ReadOutsideFile(QString::fromLocal8Bit(fdInfoPath), {.atMost = 4096});
-    const qsizetype at = info.bytes.indexOf("tty-index:");
-    if (info.state != OutsideFile::State::Read || at < 0)
-        return -1;
-    bool ok = false;
-    const int n = info.bytes.mid(at + 10, info.bytes.indexOf('\n', at) - at - 10).trimmed().toInt(&ok);
-    return ok ? n : -1;
+    const OutsideFile info = ReadOutsideFile(QString::fromLocal8Bit(fdInfoPath), {.atMost = DescriptorInfoAtMost});
+    return info.state == OutsideFile::State::Read ? ReadDescriptorInfo(info.bytes) : DescriptorInfo{};
 }
 
-// Whether the process has the device open. The program that plays the device on a
-// pseudo-terminal's master side (a simulator) holds the slave too; it is the device, not
-// another user.
-bool UsesDevice(qint64 pid, dev_t device)
+// The value of the line "key:\tvalue"; empty when there is none.
+QByteArray FieldOf(const QByteArray &text, const QByteArray &key)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return {};
+}
+
+enum class Use { Holds, DoesNotHold, Unseen };
+
+// Whether the process has the device open to read or write it. The program that plays the
+// device on a pseudo-terminal's master side (a simulator) holds the slave too; it is the
+// device, not another user.
+Use UseOfDevice(qint64 pid, dev_t device)
 {
     const QByteArray process = "/proc/" + QByteArray::number(pid);
     DIR *descriptors = ::opendir((process + "/fd").constData());
     if (descriptors == nullptr)
-        return false;
+        return errno == EACCES ? Use::Unseen : Use::DoesNotHold;
     const int ptyNumber = PtyNumberOf(device);
     bool holdsDevice = false;
     bool playsDevice = false;
@@ -70,13 +80,20 @@ bool UsesDevice(qint64 pid, dev_t device)
         if (::stat((process + "/fd/" + entry->d_name).constData(), &node) != 0 || !S_ISCHR(node.st_mode))
             continue;
         if (node.st_rdev == device)
-            holdsDevice = true;
+            holdsDevice = holdsDevice || CanReadOrWrite(DescriptorInfoAt(process + "/fdinfo/" + entry->d_name));
         else if (ptyNumber >= 0 && major(node.st_rdev) == PtyMasterMajor && minor(node.st_rdev) == PtyMasterMinor
-                 && PtyNumberOfMaster(process + "/fdinfo/" + entry->d_name) == ptyNumber)
+                 && DescriptorInfoAt(process + "/fdinfo/" + entry->d_name).ttyIndex == ptyNumber)
             playsDevice = true;
     }
     ::closedir(descriptors);
-    return holdsDevice && !playsDevice;
+    return holdsDevice && !playsDevice ? Use::Holds : Use::DoesNotHold;
+}
+
+// A kernel thread (or a process that has ended) has an empty command line and no open files.
+bool IsKernelThread(qint64 pid)
+{
+    const OutsideFile line = ReadOutsideFile(QStringLiteral("/proc/%1/cmdline").arg(pid), {.atMost = 0});
+    return line.state == OutsideFile::State::Read;
 }
 
 QString ProgramOf(qint64 pid)
@@ -89,24 +106,54 @@ QString ProgramOf(qint64 pid)
 
 } // namespace
 
-QList<PortUser> OtherProcessesUsing(const QString &devicePath)
+DescriptorInfo ReadDescriptorInfo(const QByteArray &fdinfo)
+{
+    DescriptorInfo info;
+    bool ok = false;
+    const unsigned flags = FieldOf(fdinfo, "flags").toUInt(&ok, 8);
+    if (ok)
+        info.flags = flags;
+    const int ttyIndex = FieldOf(fdinfo, "tty-index").toInt(&ok);
+    if (ok && ttyIndex >= 0)
+        info.ttyIndex = ttyIndex;
+    return info;
+}
+
+bool CanReadOrWrite(const DescriptorInfo &info)
+{
+    return !info.flags || (*info.flags & unsigned(O_PATH)) == 0;
+}
+
+PortUsage FindPortUsers(const QString &devicePath)
 {
     struct stat target {};
     if (::stat(devicePath.toLocal8Bit().constData(), &target) != 0 || !S_ISCHR(target.st_mode))
         return {};
-    QList<PortUser> users;
     DIR *processes = ::opendir("/proc");
     if (processes == nullptr)
         return {};
+    PortUsage usage;
     const qint64 self = ::getpid();
     while (const dirent *entry = ::readdir(processes)) {
         const qint64 pid = ProcessNumberOf(entry->d_name);
-        if (pid == 0 || pid == self || !UsesDevice(pid, target.st_rdev))
+        if (pid == 0 || pid == self)
             continue;
-        users.append({pid, ProgramOf(pid)});
+        switch (UseOfDevice(pid, target.st_rdev)) {
+        case Use::Holds: usage.others.append({pid, ProgramOf(pid)}); break;
+        case Use::Unseen:
+            if (!IsKernelThread(pid))
+                ++usage.unchecked;
+            break;
+        case Use::DoesNotHold: break;
+        }
     }
     ::closedir(processes);
-    return users;
+    return usage;
+}
+
+QList<PortUser> OtherProcessesUsing(const QString &devicePath)
+{
+    return FindPortUsers(devicePath).others;
 }
 
 QString SharedPortText(const QString &portName, const QList<PortUser> &users)
@@ -120,4 +167,15 @@ QString SharedPortText(const QString &portName, const QList<PortUser> &users)
     }
     return QStringLiteral("%1 is also open in %2: its replies would be mixed with ours")
         .arg(portName, holders.join(QStringLiteral(", ")));
+}
+
+QString UncheckedProcessesText(const QString &portName, int unchecked)
+{
+    if (unchecked <= 0)
+        return {};
+    const QString whose = unchecked == 1 ? QStringLiteral("1 process of another user")
+                                         : QStringLiteral("%1 processes of other users").arg(unchecked);
+    return QStringLiteral("%1 could not be checked for %2: only root may see what they have open, and one of "
+                          "them (ModemManager runs as root) may have the port open too")
+        .arg(whose, portName);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // A program that has a device open without taking its lock (ModemManager probing a new
 // adapter, a terminal program): its reads take our replies, its writes mix with them.
@@ -10,10 +13,31 @@ struct PortUser {
     QString program; // its name as the system knows it, escaped
 };
 
-// Other processes with the device (links followed) open, among those whose open files this
-// user may see under /proc. This process is left out.
+// Who has the device open, as far as this user may see under /proc.
+struct PortUsage {
+    QList<PortUser> others; // this process left out
+    // Processes whose open files only their owner or root may see (ModemManager runs as root):
+    // any of them may hold the device unseen.
+    int unchecked = 0;
+};
+
+// Looks at every process under /proc for the device (links followed).
+PortUsage FindPortUsers(const QString &devicePath);
+// The others of FindPortUsers().
 QList<PortUser> OtherProcessesUsing(const QString &devicePath);
 
 // "COM1 is also open in ModemManager (process 812): its replies would be mixed with ours";
 // empty when users is empty.
 QString SharedPortText(const QString &portName, const QList<PortUser> &users);
+// That some processes could not be looked at, and how many; empty for none.
+QString UncheckedProcessesText(const QString &portName, int unchecked);
+
+// What the system says of one open descriptor (/proc/PID/fdinfo/FD). Pure.
+struct DescriptorInfo {
+    std::optional<unsigned> flags; // the open flags, when given
+    int ttyIndex = -1;             // a pseudo-terminal master's slave number
+};
+DescriptorInfo ReadDescriptorInfo(const QByteArray &fdinfo);
+// An O_PATH descriptor only names the file: it can neither read nor write it. Flags not
+// given count as a holder.
+bool CanReadOrWrite(const DescriptorInfo &info);

@@ -4,6 +4,8 @@
 #include "ctl/core/PortName.h"
 #include "ctl/provision/Journal.h"
 #include "ctl/provision/ProvisionLine.h"
+#include "ctl/session/PortUsersCheck.h"
+#include "ctl/session/SerialLink.h"
 #include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
@@ -37,15 +39,33 @@ void ReportJournal(const Journal &journal, const JournalContents &contents, Prog
     }
 }
 
+// Each port is checked for other programs at the start, as read and write check theirs. True
+// when the run may use every port.
+bool PortsFree(const CtlOptions &options, Progress &progress)
+{
+    bool free = true;
+    for (const QString &given : options.ports) {
+        const QString refusal = CheckPortUsers(SerialLink(*ParsePortName(given)), options.force, progress);
+        if (!refusal.isEmpty())
+            progress.message(refusal);
+        free = free && refusal.isEmpty();
+    }
+    return free;
+}
+
 } // namespace
 
 int RunProvision(const CtlOptions &options, Progress &progress)
 {
     const ProvisionSetup setup = SetUpProvision(options, QDateTime::currentDateTime());
+    if (InterruptCount() > 0)
+        return StopBeforeSending(progress);
     if (!setup.problems.isEmpty())
         return RefuseBeforeSending(progress, setup.problems);
     for (const QString &note : setup.notes)
         progress.message(note);
+    if (!PortsFree(options, progress))
+        return ExitCannotOpen;
 
     Journal journal(options.journal, SignalStopRequests(), [&progress](const QString &text) { progress.message(text); });
     JournalContents contents;

@@ -31,6 +31,8 @@ SettingsInput InputOf(const CtlOptions &options)
 int RunWrite(const CtlOptions &options, Progress &progress)
 {
     const SettingsInput input = InputOf(options);
+    if (InterruptCount() > 0)
+        return StopBeforeSending(progress);
     if (!input.problems.isEmpty())
         return RefuseBeforeSending(progress, input.problems);
 

@@ -2,6 +2,8 @@
 
 #include "protocol/ListEntries.h"
 
+#include <cmath>
+
 QString LinkText(const PortName &port, HostSettings settings)
 {
     return QStringLiteral("%1 %2 %3")
@@ -73,4 +75,17 @@ QString RestartTimeoutText(const PortName &port, HostSettings settings, int time
     return QStringLiteral("The converter did not answer at %1 within %2 s of RESET.")
         .arg(LinkText(port, settings))
         .arg(double(timeoutMs) / 1000.0);
+}
+
+QString FinishingFramesText(const QString &stopText, int settingsLeft, qint64 aboutMs)
+{
+    const QString rest = settingsLeft == 0 ? QStringLiteral("RESET goes out")
+                         : settingsLeft == 1 ? QStringLiteral("1 more setting and RESET go out")
+                                             : QStringLiteral("%1 more settings and RESET go out").arg(settingsLeft);
+    // Rounded up: the operator is told no shorter a wait than there is.
+    return QStringLiteral("%1 Finishing first: %2 (about %3 s), so that the converter restarts with all new "
+                          "settings; then it stops, without waiting for the restart. A second signal stops at once "
+                          "and leaves the converter half-written.")
+        .arg(stopText, rest)
+        .arg(std::ceil(double(aboutMs) / 100.0) / 10.0, 0, 'f', 1);
 }

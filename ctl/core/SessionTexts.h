@@ -27,3 +27,7 @@ QString ReportFloodText(qsizetype atMostBytes);
 QString RestartWaitText(const PortName &port, HostSettings settings, qint64 second);
 QString RestartAnsweredText(const PortName &port, HostSettings settings, qint64 elapsedMs);
 QString RestartTimeoutText(const PortName &port, HostSettings settings, int timeoutMs);
+
+// The answer to the first stop request while the setting frames go out: `settingsLeft` frames
+// and RESET still go out, in about `aboutMs`, and a second request stops at once.
+QString FinishingFramesText(const QString &stopText, int settingsLeft, qint64 aboutMs);

@@ -30,4 +30,7 @@ public:
     virtual QString errorText() const = 0;
     // "COM1 is also open in …" when another program has the device open too; empty otherwise.
     virtual QString sharedPortText() const = 0;
+    // That processes of other users could not be looked at for the port, how many; empty
+    // when all could be (root) or none could hold it.
+    virtual QString uncheckedPortUsersText() const { return {}; }
 };

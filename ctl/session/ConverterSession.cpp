@@ -2,6 +2,7 @@
 
 #include "ctl/core/SessionTexts.h"
 #include "ctl/session/ConverterLink.h"
+#include "ctl/session/PortUsersCheck.h"
 #include "ctl/session/Timings.h"
 #include "ctl/shell/Progress.h"
 #include "protocol/Frames.h"
@@ -61,9 +62,20 @@ bool ConverterSession::pause(int ms)
     while (!deadline.hasExpired()) {
         if (stopRequested())
             return false;
+        tellFinishing();
         QThread::msleep(static_cast<unsigned long>(qMin<qint64>(interruptCheckMs, deadline.remainingTime())));
     }
     return !stopRequested();
+}
+
+void ConverterSession::tellFinishing()
+{
+    if (!framesLeft_ || finishingTold_ || stop_.count() == 0)
+        return;
+    finishingTold_ = true;
+    // What is left: the pause under way, then a frame and its pause for each frame to go.
+    const qint64 aboutMs = qint64(*framesLeft_ + 1) * pauseAfterFrameMs;
+    progress_.message(FinishingFramesText(stop_.text(), *framesLeft_, aboutMs));
 }
 
 bool ConverterSession::waitForBytes(QByteArray &into, qint64 timeoutMs)
@@ -126,15 +138,11 @@ ConverterSession::Handshake ConverterSession::connectHandshake(HandshakeKind kin
 
 Outcome ConverterSession::refuseSharedPort()
 {
-    const QString shared = link_.sharedPortText();
-    if (shared.isEmpty())
+    const QString refusal = CheckPortUsers(link_, allowSharedPort_, progress_);
+    if (refusal.isEmpty())
         return Outcome::Done;
-    if (allowSharedPort_) {
-        progress_.message(SharedPortGoingOnText(shared));
-        return Outcome::Done;
-    }
     link_.close();
-    error_ = SharedPortRefusedText(shared);
+    error_ = refusal;
     return Outcome::CannotOpen;
 }
 
@@ -236,14 +244,18 @@ Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames, int &sen
     if (stopRequested())
         return interrupted();
     requestsToStop_ = 2;
+    framesLeft_ = int(frames.size());
+    finishingTold_ = false;
     const auto stop = [this](Outcome outcome) {
         requestsToStop_ = 1;
+        framesLeft_.reset();
         return outcome == Outcome::Interrupted ? interrupted() : outcome;
     };
     for (const QByteArray &frame : frames) {
         if (!link_.write(frame))
             return stop(lost());
         ++sent;
+        framesLeft_ = int(frames.size()) - sent;
         if (!pause(pauseAfterFrameMs))
             return stop(Outcome::Interrupted);
     }

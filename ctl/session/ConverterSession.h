@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class ConverterLink;
 class Progress;
 
@@ -72,6 +74,8 @@ private:
     bool waitForBytes(QByteArray &into, qint64 timeoutMs);
     // A pause that a stop request ends early: false then.
     bool pause(int ms);
+    // Answers the first stop request during the frames as soon as a wait sees it.
+    void tellFinishing();
 
     ConverterLink &link_;
     Progress &progress_;
@@ -81,4 +85,8 @@ private:
     bool allowSharedPort_ = false;
     // Stop requests it takes to stop: more while the frames go out.
     int requestsToStop_ = 1;
+    // While the frames go out: how many are still to go, and whether a first stop request
+    // was answered.
+    std::optional<int> framesLeft_;
+    bool finishingTold_ = false;
 };

@@ -92,3 +92,8 @@ QString SerialLink::sharedPortText() const
 {
     return SharedPortText(ShownName(port_), OtherProcessesUsing(port_.devicePath));
 }
+
+QString SerialLink::uncheckedPortUsersText() const
+{
+    return UncheckedProcessesText(ShownName(port_), FindPortUsers(port_.devicePath).unchecked);
+}

@@ -1,5 +1,9 @@
 #include "ctl/shell/Interruption.h"
 
+#include "ctl/core/ConverterStateText.h"
+#include "ctl/core/ExitStatus.h"
+#include "ctl/shell/Progress.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -23,8 +27,10 @@ void InstallInterruptHandlers()
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    // Restarted calls keep Qt's waits intact; the steps wait in short slices and look often.
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a signal ends a blocked read, write, open or poll with EINTR, and each
+    // loop that retries decides whether the count lets it wait on. Qt's own waits resume with
+    // their remaining time; the steps wait in short slices and look often.
+    action.sa_flags = 0;
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signalNumber, &action, nullptr);
     struct sigaction ignore {};
@@ -57,4 +63,11 @@ QString InterruptedText()
 StopRequests SignalStopRequests()
 {
     return {InterruptCount, InterruptedText};
+}
+
+int StopBeforeSending(Progress &progress)
+{
+    progress.message(InterruptedText());
+    progress.message(ConverterStateText(WriteStage::BeforeFrames, {}, 0));
+    return ExitInterrupted;
 }

@@ -19,3 +19,8 @@ QString InterruptedText();
 
 // The signals as a session's stop requests.
 StopRequests SignalStopRequests();
+
+class Progress;
+// A command stopped by a signal before it opened its port (while it read its input): says so
+// and returns the exit status.
+int StopBeforeSending(Progress &progress);

@@ -1,8 +1,8 @@
 #include "ctl/shell/Progress.h"
 
 #include "ctl/core/ExitStatus.h"
+#include "ctl/shell/StandardOutput.h"
 
-#include <cstdio>
 #include <mutex>
 #include <unistd.h>
 
@@ -53,8 +53,7 @@ void Progress::write(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     const std::lock_guard<std::mutex> guard(writing);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    WriteWhole(STDERR_FILENO, bytes);
 }
 
 int RefuseBeforeSending(Progress &progress, const QStringList &problems)

@@ -1,17 +1,20 @@
 #include "ctl/shell/SettingsFile.h"
 
 #include "ctl/core/Printable.h"
+#include "ctl/shell/Interruption.h"
 #include "protocol/SettingsFile.h"
 #include "serial/OutsideFile.h"
 
 void AddSettingsFile(SettingsInput &input, const QString &path)
 {
     const QString source = path == QLatin1String("-") ? QStringLiteral("standard input") : Echoed(path);
-    // The operator names the file: a link, a pipe (<(…)) or a FIFO is read like any file.
+    // The operator names the file, so a link is followed. A FIFO or a device would hold the
+    // command until a writer comes, if ever: a stream comes as standard input, where a signal
+    // ends the wait.
     const OutsideFile file = ReadOutsideFile(path, {.atMost = protocol::settingsFileAtMost,
                                                     .followLinks = true,
-                                                    .readStreams = true,
-                                                    .dashIsStandardInput = true});
+                                                    .dashIsStandardInput = true,
+                                                    .stopRequested = [] { return InterruptCount() > 0; }});
     switch (file.state) {
     case OutsideFile::State::Read: AddJsonObject(input, file.bytes, source); return;
     case OutsideFile::State::TooLarge:
@@ -19,9 +22,15 @@ void AddSettingsFile(SettingsInput &input, const QString &path)
                               .arg(source)
                               .arg(protocol::settingsFileAtMost / 1024);
         return;
-    // NotRegular comes only from the rules that refuse streams.
-    case OutsideFile::State::Missing:
     case OutsideFile::State::NotRegular:
+        input.problems << QStringLiteral("%1: not a regular file (a FIFO, a device or a folder); give a file, "
+                                         "or - and the settings on standard input")
+                              .arg(source);
+        return;
+    case OutsideFile::State::Stopped:
+        input.problems << QStringLiteral("%1: the read was interrupted").arg(source);
+        return;
+    case OutsideFile::State::Missing:
     case OutsideFile::State::Unreadable: break;
     }
     input.problems << QStringLiteral("%1: cannot be read: %2").arg(source, file.systemError);

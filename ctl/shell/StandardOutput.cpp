@@ -1,17 +1,32 @@
 #include "ctl/shell/StandardOutput.h"
 
+#include "ctl/shell/Interruption.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <unistd.h>
+
+bool WriteWhole(int fd, const QByteArray &bytes)
+{
+    const int stopsBefore = InterruptCount();
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n > 0)
+            at += n;
+        else if (n == 0 || errno != EINTR || InterruptCount() != stopsBefore)
+            return false;
+    }
+    return true;
+}
 
 bool PrintResult(const QByteArray &bytes)
 {
     errno = 0;
-    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    if (std::fflush(stdout) == 0 && written == size_t(bytes.size()))
+    if (WriteWhole(STDOUT_FILENO, bytes))
         return true;
     const int error = errno;
-    std::fprintf(stderr, "Cannot write to standard output: %s.\n", error != 0 ? std::strerror(error) : "write failed");
-    std::fflush(stderr);
+    WriteWhole(STDERR_FILENO, QByteArrayLiteral("Cannot write to standard output: ")
+                                  + (error != 0 ? std::strerror(error) : "write failed") + ".\n");
     return false;
 }

@@ -2,6 +2,7 @@
 #include "ctl/core/ConverterStateText.h"
 #include "ctl/core/JournalLines.h"
 #include "ctl/core/NextValue.h"
+#include "ctl/core/SessionTexts.h"
 #include "ctl/provision/ProvisionSetup.h"
 #include "protocol/ReportCompleteness.h"
 
@@ -33,6 +34,8 @@ private slots:
     void changeLines();
     void stateText_data();
     void stateText();
+    void finishingText_data();
+    void finishingText();
     void reportCompleteness_data();
     void reportCompleteness();
 };
@@ -376,6 +379,29 @@ void CtlDecisionsTest::stateText()
     QFETCH(QStringList, sent);
     QFETCH(QString, text);
     QCOMPARE(ConverterStateText(stage, sent, 12), text);
+}
+
+// The answer to a first signal during the frames: what still goes out, and never a shorter
+// wait than there is.
+void CtlDecisionsTest::finishingText_data()
+{
+    QTest::addColumn<int>("settingsLeft");
+    QTest::addColumn<int>("aboutMs");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("most of them") << 11 << 1200 << "11 more settings and RESET go out (about 1.2 s)";
+    QTest::newRow("one") << 1 << 200 << "1 more setting and RESET go out (about 0.2 s)";
+    QTest::newRow("only RESET, rounded up") << 0 << 40 << "RESET goes out (about 0.1 s)";
+}
+
+void CtlDecisionsTest::finishingText()
+{
+    QFETCH(int, settingsLeft);
+    QFETCH(int, aboutMs);
+    QFETCH(QString, rest);
+    QCOMPARE(FinishingFramesText(QStringLiteral("Interrupted by SIGINT."), settingsLeft, aboutMs),
+             "Interrupted by SIGINT. Finishing first: " + rest
+                 + ", so that the converter restarts with all new settings; then it stops, without waiting for the "
+                   "restart. A second signal stops at once and leaves the converter half-written.");
 }
 
 void CtlDecisionsTest::reportCompleteness_data()

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +58,8 @@ class CtlHostileTest : public QObject
 private slots:
     void oversizedInputIsRefused_data();
     void oversizedInputIsRefused();
+    void fileThatIsNoRegularFileIsRefused_data();
+    void fileThatIsNoRegularFileIsRefused();
     void questionableInputIsRefused_data();
     void questionableInputIsRefused();
     void portNamesOutsideTheMap_data();
@@ -66,6 +71,8 @@ private slots:
     void reportGaps();
     void outsideTextIsEscaped();
     void portOpenElsewhereIsRefused();
+    void provisionChecksItsPortsAtStart();
+    void processesOfOtherUsersAreTold();
     void lockIsHeldThroughDetection();
     void lateAnswerIsConfirmed();
 };
@@ -75,7 +82,6 @@ void CtlHostileTest::oversizedInputIsRefused_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("message");
-    QTest::newRow("/dev/zero") << QStringList{"/dev/zero"} << QByteArray() << "/dev/zero: more than 1024 KiB";
     QTest::newRow("2 MiB on standard input") << QStringList{"-"} << QByteArray(2 * 1024 * 1024, ' ')
                                              << "standard input: more than 1024 KiB";
     // A value is echoed in part, not in full.
@@ -99,6 +105,47 @@ void CtlHostileTest::oversizedInputIsRefused()
     QVERIFY2(run.err.size() < 2000, qPrintable(QString::number(run.err.size())));
     // Every value is checked before the port is opened.
     QCOMPARE(converter.frames("CONNECT"), 0);
+}
+
+// A FIFO without a writer, a device or a folder as the settings file or the template would
+// hold the command for good: refused at once, before the port is opened. A stream comes as "-".
+void CtlHostileTest::fileThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("write, a FIFO") << "write" << "fifo";
+    QTest::newRow("provision, a FIFO") << "provision" << "fifo";
+    QTest::newRow("write, /dev/zero") << "write" << "/dev/zero";
+    QTest::newRow("provision, a folder") << "provision" << "folder";
+}
+
+void CtlHostileTest::fileThatIsNoRegularFileIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    DeviceDir devices;
+    ScriptedConverter converter(Answering(Report()));
+    QVERIFY(converter.linkAs(devices.comPath(1)));
+    QTemporaryDir folder;
+    QString path = kind;
+    if (kind == QLatin1String("fifo")) {
+        path = folder.filePath("settings.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        path = folder.path();
+    }
+    const QString journal = folder.filePath("journal.jsonl");
+    const QStringList journalOption = command == QLatin1String("provision") ? QStringList{"--journal", journal} : QStringList();
+
+    const CtlRun run = RunCtl(QStringList{command, "--port", "COM1"} + journalOption + QStringList{path}, {}, 20000);
+    QVERIFY2(run.finished, "the command waited for the file");
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(path + ": not a regular file (a FIFO, a device or a folder); give a file, or - and the "
+                                     "settings on standard input"),
+             qPrintable(run.err));
+    QVERIFY2(run.err.trimmed().endsWith("Nothing was sent."), qPrintable(run.err));
+    QCOMPARE(converter.frames("CONNECT"), 0);
+    QVERIFY(!QFile::exists(journal));
 }
 
 void CtlHostileTest::questionableInputIsRefused_data()
@@ -299,6 +346,78 @@ void CtlHostileTest::portOpenElsewhereIsRefused()
     QVERIFY2(forced.err.contains("is also open in sleep"), qPrintable(forced.err));
     holder.kill();
     holder.waitForFinished();
+}
+
+// provision checks each port for another program before it starts, with the texts of read.
+void CtlHostileTest::provisionChecksItsPortsAtStart()
+{
+    DeviceDir devices;
+    SimConverter held;
+    QVERIFY2(held.startAsCom(devices, 1), qPrintable(held.errorString()));
+    SimConverter free;
+    QVERIFY2(free.startAsCom(devices, 2), qPrintable(free.errorString()));
+    QProcess holder;
+    holder.setStandardInputFile(held.slavePath());
+    holder.start("sleep", {"60"});
+    QVERIFY(holder.waitForStarted());
+    QTemporaryDir folder;
+    const QString journal = folder.filePath("journal.jsonl");
+
+    // --count 1: a run that does not check would provision a unit and end.
+    const QStringList line{"provision", "--port", "COM2", "--port", "COM1", "--journal", journal,
+                           "--next", "converter_ip=10.0.0.17", "--count", "1"};
+    const CtlRun refused = RunCtl(line, {}, 60000);
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains(QString("COM1 is also open in sleep (process %1): its replies would be mixed with "
+                                          "ours. Close that program, or give --force to go on anyway.")
+                                      .arg(holder.processId())),
+             qPrintable(refused.err));
+    QVERIFY2(!refused.err.contains("COM2 is also open"), qPrintable(refused.err));
+    QCOMPARE(held.commands(), QByteArrayList());
+    QCOMPARE(free.commands(), QByteArrayList());
+    QVERIFY(!QFile::exists(journal));
+
+    QProcess forced;
+    forced.start(qEnvironmentVariable("VX3915_CTL"), line + QStringList{"--force"});
+    QString err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(forced.readAllStandardError())).contains("Waiting for a unit"),
+                             20000);
+    QVERIFY2(err.contains(QString("COM1 is also open in sleep (process %1): its replies would be mixed with ours "
+                                  "(going on: --force).")
+                              .arg(holder.processId())),
+             qPrintable(err));
+    // Ended the ordinary way, so that its ports' locks go with it.
+    ::kill(pid_t(forced.processId()), SIGTERM);
+    QVERIFY(forced.waitForFinished(20000));
+    QCOMPARE(forced.exitCode(), 130);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// An operator who is not root cannot see what root's processes (ModemManager) have open: read
+// says how many it could not check, and goes on.
+void CtlHostileTest::processesOfOtherUsersAreTold()
+{
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("needs root and setpriv, to run the tool as another user");
+    SimConverter sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QCOMPARE(::chmod(QFile::encodeName(sim.slavePath()).constData(), 0666), 0);
+
+    QProcess ctl;
+    ctl.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", qEnvironmentVariable("VX3915_CTL"), "read",
+                        "--port", sim.slavePath(), "--no-detect"});
+    QVERIFY(ctl.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(ctl.readAllStandardError());
+    QVERIFY2(ctl.exitCode() == 0, qPrintable(err));
+    // This test and the simulator run as root, at least.
+    const QRegularExpressionMatch told =
+        QRegularExpression(QString("(\\d+) processes of other users could not be checked for %1: only root may see what "
+                                   "they have open")
+                               .arg(QRegularExpression::escape(sim.slavePath())))
+            .match(err);
+    QVERIFY2(told.hasMatch() && told.captured(1).toInt() >= 2, qPrintable(err));
 }
 
 // Detection changes the line settings many times; the lock stays taken throughout.

@@ -1,11 +1,9 @@
 #include "serial/OutsideFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cstring>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +21,7 @@ OutsideFileRules RulesOf(const QString &caller)
     if (caller == QLatin1String("window"))
         return {.atMost = AtMost, .followLinks = true};
     if (caller == QLatin1String("ctl"))
-        return {.atMost = AtMost, .followLinks = true, .readStreams = true, .dashIsStandardInput = true};
+        return {.atMost = AtMost, .followLinks = true, .dashIsStandardInput = true};
     return {.atMost = AtMost}; // a lock file, sysfs, /proc
 }
 
@@ -42,7 +40,8 @@ class OutsideFileTest : public QObject
 private slots:
     void eachCallerReadsWithItsRules_data();
     void eachCallerReadsWithItsRules();
-    void fifoIsReadToItsWritersEnd();
+    void standardInputEndsOrStops_data();
+    void standardInputEndsOrStops();
 };
 
 void OutsideFileTest::eachCallerReadsWithItsRules_data()
@@ -61,11 +60,12 @@ void OutsideFileTest::eachCallerReadsWithItsRules_data()
     QTest::newRow("link to a file, ctl") << "link" << "ctl" << State::Read << full;
     QTest::newRow("FIFO without writer, named by others") << "fifo" << "lock" << State::NotRegular << QByteArray();
     QTest::newRow("FIFO without writer, window") << "fifo" << "window" << State::NotRegular << QByteArray();
+    QTest::newRow("FIFO without writer, ctl") << "fifo" << "ctl" << State::NotRegular << QByteArray();
     QTest::newRow("link to /dev/zero, named by others") << "zerolink" << "lock" << State::NotRegular << QByteArray();
     QTest::newRow("/dev/zero, window") << "/dev/zero" << "window" << State::NotRegular << QByteArray();
-    QTest::newRow("/dev/zero, ctl") << "/dev/zero" << "ctl" << State::TooLarge << QByteArray();
+    QTest::newRow("/dev/zero, ctl") << "/dev/zero" << "ctl" << State::NotRegular << QByteArray();
     QTest::newRow("a folder, window") << "folder" << "window" << State::NotRegular << QByteArray();
-    QTest::newRow("a folder, ctl") << "folder" << "ctl" << State::Unreadable << QByteArray();
+    QTest::newRow("a folder, ctl") << "folder" << "ctl" << State::NotRegular << QByteArray();
     QTest::newRow("nothing there") << "missing" << "window" << State::Missing << QByteArray();
     QTest::newRow("nothing there, ctl") << "missing" << "ctl" << State::Missing << QByteArray();
 }
@@ -102,28 +102,44 @@ void OutsideFileTest::eachCallerReadsWithItsRules()
     QCOMPARE(!file.systemError.isEmpty(), systemSays);
 }
 
-// The operator may hand vx3915-ctl a FIFO: its open waits for the writer, and it is read to the
-// writer's end.
-void OutsideFileTest::fifoIsReadToItsWritersEnd()
+// Standard input is a stream: read to its end, or until a stop request ends the wait for a
+// writer that never closes it.
+void OutsideFileTest::standardInputEndsOrStops_data()
 {
-    QTemporaryDir folder;
-    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("fifo")));
-    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-    std::thread writer([&path] {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        for (const char *part : {"{\"gate", "way\": 1}"})
-            (void)!::write(fd, part, std::strlen(part));
-        ::close(fd);
-    });
-    const OutsideFile file = ReadOutsideFile(QString::fromLocal8Bit(path), RulesOf(QStringLiteral("ctl")));
-    // Lets the writer go should the read have ended without waiting for it.
-    const int release = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    writer.join();
-    ::close(release);
-    QCOMPARE(file.state, OutsideFile::State::Read);
-    QCOMPARE(file.bytes, QByteArray("{\"gateway\": 1}"));
+    QTest::addColumn<bool>("writerCloses");
+    QTest::addColumn<OutsideFile::State>("state");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("read to its end") << true << OutsideFile::State::Read << QByteArray("{\"gateway\": 1}");
+    QTest::newRow("stopped while it waits") << false << OutsideFile::State::Stopped << QByteArray();
+}
+
+void OutsideFileTest::standardInputEndsOrStops()
+{
+    QFETCH(bool, writerCloses);
+    QFETCH(OutsideFile::State, state);
+    QFETCH(QByteArray, bytes);
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    QVERIFY(savedInput >= 0);
+    QVERIFY(::dup2(pipeEnds[0], STDIN_FILENO) == STDIN_FILENO);
+    ::close(pipeEnds[0]);
+    const QByteArray written("{\"gateway\": 1}");
+    QCOMPARE(::write(pipeEnds[1], written.constData(), size_t(written.size())), ssize_t(written.size()));
+    if (writerCloses)
+        ::close(pipeEnds[1]);
+
+    QElapsedTimer waited;
+    waited.start();
+    OutsideFileRules rules = RulesOf(QStringLiteral("ctl"));
+    rules.stopRequested = [&waited] { return waited.elapsed() >= 300; };
+    const OutsideFile file = ReadOutsideFile(QStringLiteral("-"), rules);
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    if (!writerCloses)
+        ::close(pipeEnds[1]);
+    QCOMPARE(file.state, state);
+    QCOMPARE(file.bytes, bytes);
 }
 
 QTEST_APPLESS_MAIN(OutsideFileTest)
