@@ -48,7 +48,7 @@ int RunProvision(const CtlOptions &options, Progress &progress)
         return RefuseBeforeSending(progress, {journal.errorText()});
     ReportJournal(journal, contents, progress);
 
-    ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count);
+    ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count, options.again);
     // One bar on a terminal would be drawn over by the other lines.
     const bool terminal = options.ports.size() == 1 && Progress::StandardErrorIsTerminal();
     std::vector<int> statuses(size_t(options.ports.size()), ExitDone);
