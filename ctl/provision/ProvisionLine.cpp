@@ -337,7 +337,10 @@ int Line::provision(const protocol::ConverterReport &before)
         finished_ = UnitOnLine{deviceId, readBack ? result.after : plan.settings,
                                result.resetSent ? plan.next : run_.start()};
     }
-    const QString next = nextUnitText();
+    // After a swap the next unit is on the line already.
+    const QString next = result.swapped && run_.mayBeginAnother()
+                             ? QStringLiteral(": the unit now on the line starts from the beginning")
+                             : nextUnitText();
     if (result.status == ExitDone) {
         progress_.message(QStringLiteral("unit %1 done%2%3").arg(unit).arg(ValuesText(values.values), next));
     } else {

@@ -49,6 +49,8 @@ public:
     }
 
     int restartMs = 300;
+    // A setting that the units answer with ERROR, keeping their value.
+    QByteArray refuses;
 
 private:
     struct Cut {
@@ -93,6 +95,8 @@ private:
             restartEndsAt_ = now + restartMs;
             return {};
         }
+        if (command == refuses)
+            return "ERROR\r\n";
         return ApplySetting(*unit_, command, payload);
     }
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void finishedUnitIsNotWrittenAgain();
     void replacementWithTheSameIdIsWritten();
     void finishedUnitAtItsNewSpeedIsNotGone();
+    void onlyLinesThatGoOnAskForTheNextUnit();
 
 private:
     QTemporaryDir files_;
@@ -231,6 +233,25 @@ void CtlProvisionUnitsTest::finishedUnitAtItsNewSpeedIsNotGone()
     QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
     QVERIFY2(run.err().indexOf("The unit is gone") < run.err().indexOf("unit 2 done"), qPrintable(run.err()));
     QCOMPARE(DoneDevices(JournalObjects(journal)), QStringList({"3915", "3916"}));
+}
+
+// Two lines side by side with --count 2: once both units are under way, the first one done
+// makes the count with the other, and its port must not ask for another unit.
+void CtlProvisionUnitsTest::onlyLinesThatGoOnAskForTheNextUnit()
+{
+    DeviceDir devices;
+    SimConverter first;
+    SimConverter second;
+    QVERIFY2(first.startAsCom(devices, 1, QuickRestart), qPrintable(first.errorString()));
+    QVERIFY2(second.startAsCom(devices, 2, QuickRestart + QStringList{"--device-id", "5000"}), qPrintable(second.errorString()));
+    const QString journal = files_.filePath("two-lines.jsonl");
+    ProvisionProcess run({"--port", "COM1", "--port", "COM2", "--journal", journal, "--next", "converter_ip=10.0.0.1",
+                          "--count", "2", "--restart-timeout", "10"});
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
+    QVERIFY(run.out().startsWith("provisioned 2 units, 0 failed"));
+    QCOMPARE(run.err().count(QRegularExpression("unit \\d done")), 2);
+    QVERIFY2(!run.err().contains("connect the next unit"), qPrintable(run.err()));
 }
 
 QTEST_GUILESS_MAIN(CtlProvisionUnitsTest)

@@ -12,7 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <thread>
+#include <unistd.h>
 
 // provision's line on a scripted bench, in-process, with a unit pulled or swapped at the exact
 // frame: which unit is on the line is told by a whole report, a confirming CONNECT, and the
@@ -23,6 +27,8 @@ class CtlProvisionLineTest : public QObject
 private slots:
     void unitTakenOffOrSwapped_data();
     void unitTakenOffOrSwapped();
+    void outsideTextIsEscaped();
+    void reasonAndStateAreSentences();
 
 private:
     QTemporaryDir files_;
@@ -32,8 +38,23 @@ namespace {
 
 const HostSettings At9600None{3, 0};
 
-// The line on `link` until `count` units are done, or the time is up: the journal's objects.
-QList<QJsonObject> RunLine(ScriptedLink &link, const QString &journalPath, int count, bool &finished)
+QList<QJsonObject> JournalObjects(const QString &path)
+{
+    QList<QJsonObject> objects;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &text : file.readAll().split('\n')) {
+            if (!text.isEmpty())
+                objects << QJsonDocument::fromJson(text).object();
+        }
+    }
+    return objects;
+}
+
+// The line on `link` until `count` units are done, the journal is `enough`, or the time is up:
+// the journal's objects.
+QList<QJsonObject> RunLine(ScriptedLink &link, const QString &journalPath, int count, bool &finished,
+                           const std::function<bool(const QList<QJsonObject> &)> &enough = {})
 {
     CtlOptions options;
     options.command = Command::Provision;
@@ -54,21 +75,51 @@ QList<QJsonObject> RunLine(ScriptedLink &link, const QString &journalPath, int c
         ended = true;
     });
     const QDeadlineTimer deadline(60000);
-    while (!ended && !deadline.hasExpired())
+    bool sufficed = false;
+    while (!ended && !sufficed && !deadline.hasExpired()) {
         QThread::msleep(20);
-    finished = ended;
+        sufficed = enough && enough(JournalObjects(journalPath));
+    }
+    finished = ended || sufficed;
     run.stop(ExitUsage);
     line.join();
-
-    QFile file(journalPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &text : file.readAll().split('\n')) {
-            if (!text.isEmpty())
-                objects << QJsonDocument::fromJson(text).object();
-        }
-    }
-    return objects;
+    return JournalObjects(journalPath);
 }
+
+// Standard error of this process into a file while it lives.
+class CapturedStandardError
+{
+public:
+    explicit CapturedStandardError(const QString &path)
+        : path_(path)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedStandardError() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        QFile file(path_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QString path_;
+    int saved_ = -1;
+};
 
 QStringList Events(const QList<QJsonObject> &journal)
 {
@@ -159,6 +210,47 @@ void CtlProvisionLineTest::unitTakenOffOrSwapped()
         QVERIFY2(failed.value("reason").toString().startsWith(failedReason), qPrintable(failed.value("reason").toString()));
         QCOMPARE(failed.value("reset").toBool(), failedReset);
     }
+}
+
+// What a unit says about itself reaches the terminal as text: its device id cannot act on the
+// terminal or fake a line. The journal keeps it as it came.
+void CtlProvisionLineTest::outsideTextIsEscaped()
+{
+    const QString hostile = QStringLiteral("39\x1b]0;PWNED\x07");
+    ScriptedBench bench(hostile);
+    ScriptedLink *scripted = nullptr;
+    ScriptedLink link([&](const QByteArray &c, HostSettings at, int n) { return bench.script(*scripted)(c, at, n); });
+    scripted = &link;
+    bool finished = false;
+    QByteArray err;
+    QList<QJsonObject> journal;
+    {
+        CapturedStandardError captured(files_.filePath("hostile.err"));
+        journal = RunLine(link, files_.filePath("hostile.jsonl"), 1, finished);
+        err = captured.text();
+    }
+    QVERIFY2(finished, err.constData());
+    QVERIFY2(err.contains("unit 1 (device 39\\x1b]0;PWNED\\x07) reserved"), err.constData());
+    QVERIFY(!err.contains('\x1b') && !err.contains('\x07'));
+    QCOMPARE(journal.last().value("device_id").toString(), hostile);
+}
+
+// A failed unit's reason and the converter's state are two sentences in the journal.
+void CtlProvisionLineTest::reasonAndStateAreSentences()
+{
+    ScriptedBench bench;
+    bench.refuses = "SETLIP";
+    ScriptedLink *scripted = nullptr;
+    ScriptedLink link([&](const QByteArray &c, HostSettings at, int n) { return bench.script(*scripted)(c, at, n); });
+    scripted = &link;
+    bool finished = false;
+    const QList<QJsonObject> journal = RunLine(link, files_.filePath("differs.jsonl"), 1, finished,
+                                               [](const QList<QJsonObject> &lines) { return lines.size() >= 2; });
+    QVERIFY(finished);
+    QCOMPARE(Events(journal).mid(0, 2), QStringList({"reserved 1", "failed 1"}));
+    QCOMPARE(journal.at(1).value("reason").toString(),
+             QStringLiteral("the converter reports other values than were sent. The converter was restarted and "
+                            "reports other settings than were sent."));
 }
 
 QTEST_GUILESS_MAIN(CtlProvisionLineTest)
