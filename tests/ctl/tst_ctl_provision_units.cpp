@@ -94,8 +94,9 @@ void CtlProvisionUnitsTest::pulledOrSwappedAtEachStage_data()
     const QStringList failedThenNewUnit{"reserved 1", "failed 1", "reserved 2", "done 2"};
     QTest::newRow("pulled during the report") << QByteArray("IPCONFIG") << 1 << 50 << 2000 << false << onlyTheNewUnit
                                               << QString() << false;
+    // The report is in some 500 ms after its IPCONFIG; reading the long journal takes longer.
     QTest::newRow("swapped between the read and the frames")
-        << QByteArray("CONNECT") << 2 << 0 << 0 << true << onlyTheNewUnit << QString() << false;
+        << QByteArray("IPCONFIG") << 1 << 800 << 0 << true << onlyTheNewUnit << QString() << false;
     QTest::newRow("pulled during the frames") << QByteArray("SETLIP") << 1 << 0 << 3000 << false << failedThenNewUnit
                                               << "the unit did not answer before RESET" << false;
     QTest::newRow("swapped during the restart wait") << QByteArray("RESET") << 1 << 0 << 300 << false << failedThenNewUnit
@@ -122,9 +123,9 @@ void CtlProvisionUnitsTest::pulledOrSwappedAtEachStage()
     const QString journal = files_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".jsonl");
     int earlier = 0;
     if (longJournal) {
-        // Units done before on another bench: reading them takes a second or more.
+        // Units done before on another bench: reading them takes seconds.
         QByteArray lines;
-        for (earlier = 1; earlier <= 250000; ++earlier)
+        for (earlier = 1; earlier <= 500000; ++earlier)
             lines += R"({"event": "done", "unit": )" + QByteArray::number(earlier) + R"(, "port": "COM9", "time": "t"})" "\n";
         --earlier;
         QFile file(journal);
