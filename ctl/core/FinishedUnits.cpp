@@ -23,16 +23,18 @@ protocol::ConverterReport ReportOfJsonObject(const QJsonObject &object)
 
 std::optional<FinishedUnit> FinishedUnitReporting(const JournalContents &journal, const protocol::ConverterReport &report)
 {
-    for (auto entry = journal.entries.crbegin(); entry != journal.entries.crend(); ++entry) {
-        if (entry->event != QLatin1String("done"))
+    // The latest first: a unit written again is known by its latest values.
+    for (qsizetype i = journal.entries.size() - 1; i >= 0; --i) {
+        const JournalEntry &entry = journal.entries.at(i);
+        if (entry.event != QLatin1String("done"))
             continue;
-        const protocol::ConverterReport after = ReportOfJsonObject(entry->object.value(QLatin1String("after")).toObject());
+        const protocol::ConverterReport after = ReportOfJsonObject(entry.object.value(QLatin1String("after")).toObject());
         if (!MissingSettingKeys(after).isEmpty())
             continue;
-        const QJsonValue doneId = entry->object.value(QLatin1String("device_id"));
+        const QJsonValue doneId = entry.object.value(QLatin1String("device_id"));
         const QString deviceId = doneId.isString() ? doneId.toString() : DeviceIdOf(after);
         if (IsSameUnit(report, deviceId, after))
-            return FinishedUnit{entry->unit, deviceId};
+            return FinishedUnit{entry.unit, deviceId};
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Report.h"
+#include "serial/HostSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,3 +23,11 @@ bool IsSameUnit(const protocol::ConverterReport &report, const QString &deviceId
 // Why a whole report may not start a unit: a field it lacks, or a value that the checks of a
 // given value refuse (named). Empty: it may.
 QStringList UnitReportProblems(const protocol::ConverterReport &report);
+
+// A unit that a line has written and that may still be on it: while it reports what it
+// reported last under its device id, it is that unit, and it is not taken for a new one.
+struct UnitOnLine {
+    QString deviceId;
+    protocol::ConverterReport shows;
+    HostSettings at; // where it answers: after a restart, at its new speed and parity
+};

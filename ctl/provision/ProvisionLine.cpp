@@ -38,14 +38,6 @@ QString ValuesText(const KeyTexts &values)
     return texts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(texts.join(QStringLiteral(", ")));
 }
 
-// A unit that this line has written and that may still be on it: it is not taken for a new
-// unit while it reports what it reported last.
-struct UnitOnLine {
-    QString deviceId;
-    protocol::ConverterReport shows;
-    HostSettings at; // where it answers
-};
-
 class Line
 {
 public:
