@@ -92,9 +92,13 @@ void CtlProvisionUnitsTest::pulledOrSwappedAtEachStage_data()
 
     const QStringList onlyTheNewUnit{"reserved 1", "done 1"};
     const QStringList failedThenNewUnit{"reserved 1", "failed 1", "reserved 2", "done 2"};
+    // The report is in some 500 ms after its IPCONFIG, and the confirming CONNECT follows: taken
+    // off about then, before or after that CONNECT, the unit must not be written.
+    QTest::newRow("pulled about the confirming CONNECT") << QByteArray("IPCONFIG") << 1 << 450 << 2000 << false
+                                                         << onlyTheNewUnit << QString() << false;
     QTest::newRow("pulled during the report") << QByteArray("IPCONFIG") << 1 << 50 << 2000 << false << onlyTheNewUnit
                                               << QString() << false;
-    // The report is in some 500 ms after its IPCONFIG; reading the long journal takes longer.
+    // Reading the long journal takes longer than the report.
     QTest::newRow("swapped between the read and the frames")
         << QByteArray("IPCONFIG") << 1 << 800 << 0 << true << onlyTheNewUnit << QString() << false;
     QTest::newRow("pulled during the frames") << QByteArray("SETLIP") << 1 << 0 << 3000 << false << failedThenNewUnit
