@@ -14,3 +14,9 @@ bool CarriesEveryField(const QByteArray &received)
     }
     return true;
 }
+
+bool IsWholeReport(const QByteArray &received)
+{
+    // A line that began after the last line break was cut short, whatever came before it.
+    return CarriesEveryField(received) && received.mid(received.lastIndexOf('\n') + 1).trimmed().isEmpty();
+}

@@ -60,5 +60,5 @@ int RunWrite(const CtlOptions &options, Progress &progress)
         progress.message(QStringLiteral("Nothing to change: the converter already has these settings; nothing was sent."));
         return ExitDone;
     }
-    return SendPlan(session, plan, {options.restartTimeoutMs, options.verify}, progress).status;
+    return SendPlan(session, plan, {options.restartTimeoutMs, options.verify, std::nullopt}, progress).status;
 }

@@ -27,6 +27,7 @@ struct CtlOptions {
     QString journal;        // provision --journal FILE
     QStringList sequences;  // provision --next KEY=FIRST, in order
     int count = 0;          // provision --count N; 0 runs until interrupted
+    bool again = false;     // provision --again: write a unit that the journal records as done
 };
 
 struct ParsedCommandLine {

@@ -99,7 +99,7 @@ QString UsageText()
         "  vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--force] [--dry-run]\n"
         "                    [--restart-timeout SECONDS]\n"
         "  vx3915-ctl provision --port PORT [--port PORT]... --journal FILE [TEMPLATE|-]\n"
-        "                    [--set KEY=VALUE]... [--next KEY=FIRST]... [--count N]\n"
+        "                    [--set KEY=VALUE]... [--next KEY=FIRST]... [--count N] [--again]\n"
         "                    [--speed S] [--parity P] [--restart-timeout SECONDS]\n"
         "  vx3915-ctl --help | --version\n");
 }

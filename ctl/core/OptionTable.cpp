@@ -108,6 +108,12 @@ QString TakeJson(CtlOptions &options, const QString &, const QString &)
     return {};
 }
 
+QString TakeAgain(CtlOptions &options, const QString &, const QString &)
+{
+    options.again = true;
+    return {};
+}
+
 QString TakeNoVerify(CtlOptions &options, const QString &, const QString &)
 {
     options.verify = false;
@@ -120,7 +126,7 @@ QString TakeDryRun(CtlOptions &options, const QString &, const QString &)
     return {};
 }
 
-std::array<Option, 13> MakeTable()
+std::array<Option, 14> MakeTable()
 {
     using protocol::ListKind;
     const QString seconds = QString::number(DefaultRestartTimeoutMs / 1000.0);
@@ -158,6 +164,9 @@ std::array<Option, 13> MakeTable()
             TakeSequence},
         {QStringLiteral("--count"), {Command::Provision}, QStringLiteral("N"),
             QStringLiteral("stop after N units are done."), TakeCount},
+        {QStringLiteral("--again"), {Command::Provision}, QString(),
+            QStringLiteral("write a unit again that the journal records as done\n(it reports that unit's device id and values)."),
+            TakeAgain},
     }};
 }
 
@@ -175,7 +184,7 @@ QStringList CommandSet::words() const
 
 std::span<const Option> OptionTable()
 {
-    static const std::array<Option, 13> table = MakeTable();
+    static const std::array<Option, 14> table = MakeTable();
     return table;
 }
 

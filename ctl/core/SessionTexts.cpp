@@ -51,6 +51,21 @@ QString NoReportText()
     return QStringLiteral("The converter did not answer IPCONFIG.");
 }
 
+QString UnitSwappedText()
+{
+    return QStringLiteral("the unit was swapped");
+}
+
+QString UnitSilentBeforeResetText()
+{
+    return QStringLiteral("the unit did not answer before RESET (taken off the line?)");
+}
+
+QString CutReportText()
+{
+    return QStringLiteral("The converter's report stopped before it was whole (taken off the line?).");
+}
+
 QString ReportFloodText(qsizetype atMostBytes)
 {
     return QStringLiteral("The converter sent more than a report: over %1 KiB without a pause. "

@@ -23,6 +23,11 @@ QString SharedPortRefusedText(const QString &shared);
 
 QString NoReportText();
 QString ReportFloodText(qsizetype atMostBytes);
+// The report stopped before it was whole: the unit was likely taken off the line.
+QString CutReportText();
+// provision's reasons for a unit that is not the one read any more.
+QString UnitSwappedText();
+QString UnitSilentBeforeResetText();
 
 QString RestartWaitText(const PortName &port, HostSettings settings, qint64 second);
 QString RestartAnsweredText(const PortName &port, HostSettings settings, qint64 elapsedMs);

@@ -23,3 +23,11 @@ QStringList WrappedLines(const QString &text, qsizetype width)
     }
     return lines;
 }
+
+QString JoinedSentences(const QString &first, const QString &second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return first + second;
+    const bool ended = first.endsWith(QLatin1Char('.')) || first.endsWith(QLatin1Char('!')) || first.endsWith(QLatin1Char('?'));
+    return first + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + second;
+}

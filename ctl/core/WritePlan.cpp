@@ -43,6 +43,21 @@ QString UnknownKey()
     return QStringLiteral("unknown key (the keys are %1)").arg(protocol::SettingNames().join(QStringLiteral(", ")));
 }
 
+// Why `value`, read from the converter, may not be sent back; empty when it may.
+QString ReportedValueRefusal(const protocol::Setting &key, const FieldUpdate &value)
+{
+    const protocol::ValueOrProblem given = protocol::ValueFromText(key, protocol::PlainTextOf(key, value));
+    if (given.refused())
+        return given.problem;
+    return FrameOf(key, value).refusal;
+}
+
+bool IsGiven(const SettingsInput &input, protocol::ReportField field)
+{
+    return std::any_of(input.updates.begin(), input.updates.end(),
+                       [field](const FieldUpdate &update) { return update.field == field; });
+}
+
 void Add(SettingsInput &input, const QString &name, const QString &shown, const protocol::ValueOrProblem &parsed)
 {
     if (parsed.refused())
@@ -107,6 +122,19 @@ void CheckGivenValues(SettingsInput &input)
     }
 }
 
+QStringList ReportedValueProblems(const ConverterReport &report)
+{
+    QStringList problems;
+    for (const protocol::Setting &key : protocol::WritableSettings()) {
+        const FieldUpdate *value = report.find(key.field);
+        if (value == nullptr)
+            continue;
+        if (const QString refusal = ReportedValueRefusal(key, *value); !refusal.isEmpty())
+            problems << ProblemText(QLatin1String(key.name), Shown(key, value), refusal);
+    }
+    return problems;
+}
+
 WritePlan PlanWrite(const ConverterReport &current, const SettingsInput &input)
 {
     WritePlan plan;
@@ -128,6 +156,12 @@ WritePlan PlanWrite(const ConverterReport &current, const SettingsInput &input)
         if (value == nullptr) {
             plan.problems << QStringLiteral("%1: the converter did not report it; give its value").arg(QLatin1String(key.name));
             continue;
+        }
+        if (!IsGiven(input, key.field)) {
+            if (const QString refusal = ReportedValueRefusal(key, *value); !refusal.isEmpty()) {
+                plan.problems << ProblemText(QLatin1String(key.name), Shown(key, value), refusal);
+                continue;
+            }
         }
         const protocol::FrameOrRefusal built = FrameOf(key, *value);
         if (built.refused())

@@ -25,7 +25,15 @@ void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime
 // adds one problem per refused value. Only a read-only key needs the converter to be checked.
 void CheckGivenValues(SettingsInput &input);
 
-// The converter's current settings with the input applied over them, checked whole.
+// One problem per writable value of the report that the same text given as a value would
+// fail (the checks of --set, then its frame's): a value cut short on the line, such as a MAC
+// of five parts, which the frame would pad with zeros. Keys the report lacks are left to the
+// caller. Pure.
+QStringList ReportedValueProblems(const protocol::ConverterReport &report);
+
+// The converter's current settings with the input applied over them, checked whole. A value
+// taken over from the converter passes the checks of a given value: it is never sent back
+// otherwise.
 struct WritePlan {
     protocol::ConverterReport settings; // what is sent
     QList<QByteArray> frames;           // the twelve frames, in the window's order

@@ -2,8 +2,12 @@
 
 #include "ctl/core/ChangeList.h"
 #include "ctl/core/ExitStatus.h"
+#include "ctl/core/FinishedUnits.h"
 #include "ctl/core/Printable.h"
 #include "ctl/core/ReportOutput.h"
+#include "ctl/core/SessionTexts.h"
+#include "ctl/core/UnitIdentity.h"
+#include "ctl/core/Wording.h"
 #include "ctl/provision/Journal.h"
 #include "ctl/session/ConverterWrite.h"
 #include "ctl/session/SerialLink.h"
@@ -18,37 +22,30 @@ namespace {
 
 // While waiting for a unit, one CONNECT this often.
 constexpr int unitPollMs = 250;
-// A unit that has not answered this long has been taken off the line.
+// A finished unit that has answered neither at its new settings nor at the line's for this
+// long has been taken off the line.
 constexpr int goneAfterMs = 2000;
 // A finished unit still on the line is asked who it is this often.
 constexpr int stillThereMs = 500;
 // A port that went away is tried again this often.
 constexpr int reopenEveryMs = 1000;
 
-QString DeviceIdOf(const protocol::ConverterReport &report)
-{
-    const protocol::FieldUpdate *id = report.find(protocol::ReportField::DeviceId);
-    return id != nullptr ? id->value : QString();
-}
-
 QString ValuesText(const KeyTexts &values)
 {
     QStringList texts;
     for (const auto &value : values)
-        texts << value.second;
+        texts << Printable(value.second);
     return texts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(texts.join(QStringLiteral(", ")));
 }
 
 class Line
 {
 public:
-    Line(const PortName &port, QString portText, ProvisionRun &run, bool terminal)
+    Line(ConverterLink &link, QString portText, ProvisionRun &run, Progress &progress, StopRequests stop)
         : portText_(std::move(portText))
         , run_(run)
-        , link_(port)
-        // The journal keeps the path as given; the terminal gets it escaped.
-        , progress_(terminal, ShownName(port) + QStringLiteral(": "))
-        , session_(link_, progress_, SignalStopRequests())
+        , progress_(progress)
+        , session_(link, progress_, std::move(stop))
     {
     }
 
@@ -57,24 +54,41 @@ public:
 private:
     enum class Wait { Found, Ending };
     Wait waitForUnit(protocol::ConverterReport &report);
-    bool openAtStart();
+    bool openAt(HostSettings settings);
     bool sleepUnlessEnding(int ms);
     int provision(const protocol::ConverterReport &before);
     void journal(const QByteArray &line);
+    // A message that is not repeated while it stays the same (a unit left on the line that is
+    // not taken is asked about every few hundred milliseconds).
+    void notice(const QString &text);
+    QString nextUnitText() const;
     int endStatus() const;
 
     QString portText_;
     ProvisionRun &run_;
-    SerialLink link_;
-    Progress progress_;
+    Progress &progress_;
     ConverterSession session_;
-    std::optional<QString> lastDeviceId_;
+    std::optional<UnitOnLine> finished_;
+    QString lastNotice_;
     bool portAway_ = false;
 };
 
 int Line::endStatus() const
 {
     return InterruptCount() > 0 ? int(ExitInterrupted) : int(ExitDone);
+}
+
+void Line::notice(const QString &text)
+{
+    if (text == lastNotice_)
+        return;
+    lastNotice_ = text;
+    progress_.message(text);
+}
+
+QString Line::nextUnitText() const
+{
+    return run_.mayBeginAnother() ? QStringLiteral(": connect the next unit") : QString();
 }
 
 bool Line::sleepUnlessEnding(int ms)
@@ -89,11 +103,11 @@ bool Line::sleepUnlessEnding(int ms)
     return !run_.ending();
 }
 
-bool Line::openAtStart()
+bool Line::openAt(HostSettings settings)
 {
-    if (link_.isOpen() && session_.settings() == run_.start())
+    if (session_.settings() == settings && !portAway_ && session_.isOpen())
         return true;
-    const Outcome opened = session_.open(run_.start());
+    const Outcome opened = session_.open(settings);
     if (opened == Outcome::Done) {
         if (portAway_)
             progress_.message(QStringLiteral("The port is back; waiting for a unit."));
@@ -109,12 +123,23 @@ bool Line::openAtStart()
 
 Line::Wait Line::waitForUnit(protocol::ConverterReport &report)
 {
+    // Since the finished unit last answered, and where it has been asked since.
     QElapsedTimer silent;
     silent.start();
+    bool askedAtItsSettings = false;
+    bool askedAtStart = false;
+    bool itsTurn = true;
+    // Since anything last answered: a notice may be given again after that.
+    QElapsedTimer quiet;
+    quiet.start();
     for (;;) {
         if (run_.ending())
             return Wait::Ending;
-        if (!openAtStart()) {
+        // A finished unit whose settings changed answers there, not at the line's: it is
+        // looked for at both in turn.
+        const bool atItsSettings = finished_ && finished_->at != run_.start() && itsTurn;
+        const HostSettings at = atItsSettings ? finished_->at : run_.start();
+        if (!openAt(at)) {
             if (!sleepUnlessEnding(reopenEveryMs))
                 return Wait::Ending;
             continue;
@@ -128,26 +153,65 @@ Line::Wait Line::waitForUnit(protocol::ConverterReport &report)
             continue;
         }
         if (answer != Outcome::Done) {
-            if (lastDeviceId_ && silent.elapsed() >= goneAfterMs) {
-                lastDeviceId_.reset();
+            (atItsSettings ? askedAtItsSettings : askedAtStart) = true;
+            itsTurn = !itsTurn;
+            const bool askedEverywhere
+                = finished_ && askedAtStart && (askedAtItsSettings || finished_->at == run_.start());
+            if (askedEverywhere && silent.elapsed() >= goneAfterMs) {
+                finished_.reset();
+                lastNotice_.clear();
                 progress_.message(QStringLiteral("The unit is gone; waiting for the next one."));
             }
+            if (quiet.elapsed() >= goneAfterMs)
+                lastNotice_.clear();
             continue;
         }
-        QString text;
-        const Outcome read = session_.readReport(text);
-        if (read == Outcome::Interrupted)
+        quiet.restart();
+        protocol::ConverterReport read;
+        const Outcome got = session_.readWholeReport(read);
+        if (got == Outcome::Interrupted)
             return Wait::Ending;
-        if (read != Outcome::Done)
-            continue;
-        report = protocol::ReadReport(text);
-        // A finished unit left on the line is never written twice.
-        if (lastDeviceId_ && DeviceIdOf(report) == *lastDeviceId_) {
-            silent.restart();
-            if (!sleepUnlessEnding(stillThereMs))
-                return Wait::Ending;
+        if (got == Outcome::Lost) {
+            progress_.message(session_.errorText());
+            portAway_ = true;
             continue;
         }
+        if (got != Outcome::Done) {
+            if (session_.errorText() == CutReportText())
+                notice(QStringLiteral("A report stopped before it was whole (a unit taken off the line?): it starts no unit."));
+            continue;
+        }
+        if (finished_) {
+            if (IsSameUnit(read, finished_->deviceId, finished_->shows)) {
+                silent.restart();
+                askedAtItsSettings = askedAtStart = false;
+                itsTurn = true;
+                if (!sleepUnlessEnding(stillThereMs))
+                    return Wait::Ending;
+                continue;
+            }
+            finished_.reset();
+            lastNotice_.clear();
+            progress_.message(QStringLiteral("The unit is gone: another one answers."));
+        }
+        // A unit is taken at the line's settings only, as a fresh one answers.
+        if (at != run_.start())
+            continue;
+        const QString device = Printable(DeviceIdOf(read));
+        if (const QStringList problems = UnitReportProblems(read); !problems.isEmpty()) {
+            notice(QStringLiteral("Device %1 is not written: %2.").arg(device, problems.join(QStringLiteral("; "))));
+            continue;
+        }
+        // A unit taken off just after its report must not be written into the gap.
+        const Outcome confirmed = session_.probe(unitPollMs);
+        if (confirmed == Outcome::Interrupted)
+            return Wait::Ending;
+        if (confirmed != Outcome::Done) {
+            notice(QStringLiteral("Device %1 did not answer again after its report: it starts no unit.").arg(device));
+            continue;
+        }
+        lastNotice_.clear();
+        report = read;
         return Wait::Found;
     }
 }
@@ -168,13 +232,20 @@ void Line::journal(const QByteArray &line)
 int Line::provision(const protocol::ConverterReport &before)
 {
     const QString deviceId = DeviceIdOf(before);
+    const QString device = Printable(deviceId);
     const QDateTime now = QDateTime::currentDateTime();
     JournalUnit unit{0, portText_, deviceId};
     UnitValues values;
     WritePlan plan;
+    std::optional<FinishedUnit> finished;
+    std::optional<Outcome> stillThere;
+    protocol::ConverterReport again;
     // The unit's number and its own values are taken and written down in one step under
     // the journal's lock: no other line or process can take them meanwhile.
     const bool journaled = run_.journal().update([&](const JournalContents &contents) {
+        finished = FinishedUnitReporting(contents, before);
+        if (finished && !run_.again())
+            return QByteArray();
         values = NextUnitValues(run_.setup(), contents, now);
         if (!values.problems.isEmpty())
             return QByteArray();
@@ -182,6 +253,11 @@ int Line::provision(const protocol::ConverterReport &before)
         unit.number = contents.highestUnit + 1;
         if (!plan.problems.isEmpty())
             return FailedLine(unit, ExitRefused, plan.problems.join(QStringLiteral("; ")), {}, false, now);
+        // Asked again while its values are held: a long journal takes seconds to read, and a
+        // unit taken off or swapped meanwhile is neither written nor journaled.
+        stillThere = session_.readWholeReport(again);
+        if (*stillThere != Outcome::Done || !IsSameUnit(again, deviceId, before))
+            return QByteArray();
         return ReservedLine(unit, values.values, values.sequenced, now);
     });
     if (!journaled) {
@@ -197,6 +273,16 @@ int Line::provision(const protocol::ConverterReport &before)
         if (run_.pastFirstTold().first(key))
             progress_.message(note);
     }
+    if (finished && !run_.again()) {
+        if (run_.firstNoticeOf(finished->unit))
+            progress_.message(QStringLiteral("Device %1 is unit %2, done already: it is not written again "
+                                             "(--again writes it again).")
+                                  .arg(device)
+                                  .arg(finished->unit));
+        finished_ = UnitOnLine{deviceId, before, session_.settings()};
+        run_.finishUnit(std::nullopt);
+        return ExitDone;
+    }
     if (!values.problems.isEmpty()) {
         for (const QString &problem : std::as_const(values.problems))
             progress_.message(problem);
@@ -205,28 +291,59 @@ int Line::provision(const protocol::ConverterReport &before)
         run_.stop(ExitRefused);
         return ExitRefused;
     }
-    lastDeviceId_ = deviceId;
     if (!plan.problems.isEmpty()) {
+        // Left on the line, it would be refused again and again.
+        finished_ = UnitOnLine{deviceId, before, session_.settings()};
         for (const QString &problem : std::as_const(plan.problems))
             progress_.message(problem);
-        progress_.message(QStringLiteral("unit %1 failed: nothing was sent to it: connect the next unit").arg(unit.number));
+        progress_.message(QStringLiteral("unit %1 failed: nothing was sent to it%2").arg(unit.number).arg(nextUnitText()));
         run_.finishUnit(false);
         return ExitRefused;
     }
+    if (stillThere && *stillThere != Outcome::Done) {
+        run_.finishUnit(std::nullopt);
+        if (*stillThere != Outcome::Interrupted)
+            progress_.message(QStringLiteral("Device %1 was taken off the line before its first frame: nothing was "
+                                             "sent or journaled.")
+                                  .arg(device));
+        return ExitDone;
+    }
+    if (stillThere && !IsSameUnit(again, deviceId, before)) {
+        run_.finishUnit(std::nullopt);
+        progress_.message(QStringLiteral("Device %1 was swapped for another unit before its first frame: nothing was "
+                                         "sent or journaled; the new unit starts from the beginning.")
+                              .arg(device));
+        return ExitDone;
+    }
+    if (finished)
+        progress_.message(QStringLiteral("Device %1 is unit %2, done already: written again (--again).")
+                              .arg(device)
+                              .arg(finished->unit));
 
-    progress_.message(QStringLiteral("unit %1 (device %2) reserved%3.").arg(unit.number).arg(deviceId, ValuesText(values.values)));
+    progress_.message(QStringLiteral("unit %1 (device %2) reserved%3.").arg(unit.number).arg(device, ValuesText(values.values)));
     for (const QString &change : ChangeLines(before, plan.settings))
         progress_.message(change);
-    const SendResult result = SendPlan(session_, plan, {run_.restartTimeoutMs(), true}, progress_);
+    SendOptions options{run_.restartTimeoutMs(), true, deviceId};
+    const SendResult result = SendPlan(session_, plan, options, progress_);
     const QDateTime end = QDateTime::currentDateTime();
     if (result.status == ExitDone) {
         journal(DoneLine(unit, ReportJsonLine(before), ReportJsonLine(result.after), end));
     } else {
-        journal(FailedLine(unit, result.status, result.reason + QLatin1Char(' ') + result.state, result.sentKeys,
+        journal(FailedLine(unit, result.status, JoinedSentences(result.reason, result.state), result.sentKeys,
                            result.resetSent, end));
     }
     run_.finishUnit(result.status == ExitDone);
-    const QString next = run_.ending() ? QString() : QStringLiteral(": connect the next unit");
+    // Until it is gone, the unit is known by what it reports now: the values written, or what
+    // its read-back gave. Another unit in its place starts from the beginning at once.
+    if (!result.swapped) {
+        const bool readBack = result.status == ExitDone || result.status == ExitDifferences;
+        finished_ = UnitOnLine{deviceId, readBack ? result.after : plan.settings,
+                               result.resetSent ? plan.next : run_.start()};
+    }
+    // After a swap the next unit is on the line already.
+    const QString next = result.swapped && run_.mayBeginAnother()
+                             ? QStringLiteral(": the unit now on the line starts from the beginning")
+                             : nextUnitText();
     if (result.status == ExitDone) {
         progress_.message(QStringLiteral("unit %1 done%2%3").arg(unit.number).arg(ValuesText(values.values), next));
     } else {
@@ -259,8 +376,8 @@ int Line::run()
         if (provision(report) == ExitInterrupted)
             return ExitInterrupted;
     }
-    if (InterruptCount() > 0) {
-        progress_.message(InterruptedText());
+    if (InterruptCount() > 0 || session_.stopAsked()) {
+        progress_.message(session_.stopAsked() ? session_.stopText() : InterruptedText());
         progress_.message(QStringLiteral("No unit was being written on this port."));
     }
     return endStatus();
@@ -269,12 +386,13 @@ int Line::run()
 } // namespace
 
 ProvisionRun::ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs,
-                           int count)
+                           int count, bool again)
     : setup_(setup)
     , journal_(journal)
     , start_(start)
     , restartTimeoutMs_(restartTimeoutMs)
     , count_(count)
+    , again_(again)
 {
 }
 
@@ -303,10 +421,24 @@ bool ProvisionRun::ending() const
     return count_ > 0 && done_ >= count_;
 }
 
+bool ProvisionRun::mayBeginAnother() const
+{
+    if (ending())
+        return false;
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return count_ == 0 || done_ + begun_ < count_;
+}
+
 void ProvisionRun::stop(int status)
 {
     int none = 0;
     stopStatus_.compare_exchange_strong(none, status);
+}
+
+bool ProvisionRun::firstNoticeOf(qint64 unit)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return noticed_.insert(unit).second;
 }
 
 int ProvisionRun::doneCount() const
@@ -326,8 +458,17 @@ int ProvisionRun::stopStatus() const
     return stopStatus_.load();
 }
 
+int RunProvisionLine(ConverterLink &link, const QString &portText, ProvisionRun &run, Progress &progress,
+                     StopRequests stop)
+{
+    Line line(link, portText, run, progress, std::move(stop));
+    return line.run();
+}
+
 int RunProvisionLine(const PortName &port, const QString &portText, ProvisionRun &run, bool terminal)
 {
-    Line line(port, portText, run, terminal);
-    return line.run();
+    SerialLink link(port);
+    // The journal keeps the path as given; the terminal gets it escaped.
+    Progress progress(terminal, ShownName(port) + QStringLiteral(": "));
+    return RunProvisionLine(link, portText, run, progress, SignalStopRequests());
 }

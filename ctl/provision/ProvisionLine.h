@@ -1,21 +1,26 @@
 #pragma once
 
 #include "ctl/core/PortName.h"
+#include "ctl/core/StopRequests.h"
 #include "ctl/provision/ProvisionSetup.h"
 #include "ctl/session/ConverterSession.h"
 
 #include <atomic>
-#include <optional>
 #include <mutex>
+#include <optional>
+#include <set>
 
+class ConverterLink;
 class Journal;
+class Progress;
 
 // What the lines of one provision run share: the setup, the journal (and through it the
 // sequences and the unit numbers), and the tally against --count.
 class ProvisionRun
 {
 public:
-    ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs, int count);
+    ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs, int count,
+                 bool again = false);
 
     const ProvisionSetup &setup() const { return setup_; }
     Journal &journal() { return journal_; }
@@ -23,6 +28,8 @@ public:
     int restartTimeoutMs() const { return restartTimeoutMs_; }
     // Which sequences have said that they do not start at their FIRST.
     SaidOnce &pastFirstTold() { return pastFirstTold_; }
+    // --again: a unit that the journal records as done is written again.
+    bool again() const { return again_; }
 
     // A line may begin a unit only while done and begun units stay within --count.
     bool claimUnit();
@@ -30,8 +37,14 @@ public:
     void finishUnit(std::optional<bool> done);
     // True once the run must end: a signal, --count reached, or stop() called.
     bool ending() const;
+    // Whether a line that has just finished its unit may begin another one: false once the run
+    // ends or the units under way on other lines would reach --count.
+    bool mayBeginAnother() const;
     // Ends the run with this exit status (the first one given wins).
     void stop(int status);
+    // True the first time it is asked about this unit of the journal: the operator is told once
+    // that a finished unit is not written again.
+    bool firstNoticeOf(qint64 unit);
 
     int doneCount() const;
     int failedCount() const;
@@ -43,13 +56,18 @@ private:
     HostSettings start_;
     int restartTimeoutMs_;
     int count_;
+    bool again_;
     mutable std::mutex mutex_;
     int done_ = 0;
     int failed_ = 0;
     int begun_ = 0;
+    std::set<qint64> noticed_;
     std::atomic<int> stopStatus_{0};
     SaidOnce pastFirstTold_;
 };
 
 // One line: unit after unit on one port until the run ends. The exit status of the line.
 int RunProvisionLine(const PortName &port, const QString &portText, ProvisionRun &run, bool terminal);
+// The same on any link, with its own progress and stop requests (a scripted converter's, say).
+int RunProvisionLine(ConverterLink &link, const QString &portText, ProvisionRun &run, Progress &progress,
+                     StopRequests stop);

@@ -45,6 +45,11 @@ QString ConverterSession::describe(HostSettings settings) const
     return LinkText(link_.port(), settings);
 }
 
+bool ConverterSession::isOpen() const
+{
+    return link_.isOpen();
+}
+
 bool ConverterSession::stopRequested() const
 {
     return stop_.count() >= requestsToStop_;
@@ -201,12 +206,11 @@ Outcome ConverterSession::connect(HostSettings start, bool detect)
     return Outcome::NoAnswer;
 }
 
-Outcome ConverterSession::readReport(QString &report)
+Outcome ConverterSession::collectReport(QByteArray &bytes)
 {
     link_.discardInput();
     if (!link_.write(protocol::IpconfigFrame()))
         return lost();
-    QByteArray bytes;
     const QDeadlineTimer atMost(reportAtMostMs);
     QDeadlineTimer quiet(reportQuietMs);
     bool complete = false;
@@ -233,12 +237,34 @@ Outcome ConverterSession::readReport(QString &report)
         error_ = NoReportText();
         return Outcome::NoAnswer;
     }
+    return Outcome::Done;
+}
+
+Outcome ConverterSession::readReport(QString &report)
+{
+    QByteArray bytes;
+    if (const Outcome collected = collectReport(bytes); collected != Outcome::Done)
+        return collected;
     // As the window does at the end of a Read: the last line gets its line break.
     report = protocol::DecodeReply(bytes) + QStringLiteral("\r\n");
     return Outcome::Done;
 }
 
-Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames, int &sent)
+Outcome ConverterSession::readWholeReport(protocol::ConverterReport &report)
+{
+    QByteArray bytes;
+    if (const Outcome collected = collectReport(bytes); collected != Outcome::Done)
+        return collected;
+    if (!IsWholeReport(bytes)) {
+        error_ = CutReportText();
+        return Outcome::NoAnswer;
+    }
+    report = protocol::ReadReport(protocol::DecodeReply(bytes));
+    return Outcome::Done;
+}
+
+Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames, int &sent,
+                                       const std::function<Outcome()> &beforeReset)
 {
     sent = 0;
     if (stopRequested())
@@ -258,6 +284,10 @@ Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames, int &sen
         framesLeft_ = int(frames.size()) - sent;
         if (!pause(pauseAfterFrameMs))
             return stop(Outcome::Interrupted);
+    }
+    if (beforeReset) {
+        if (const Outcome asked = beforeReset(); asked != Outcome::Done)
+            return stop(asked);
     }
     if (!link_.write(protocol::ResetFrame()))
         return stop(lost());

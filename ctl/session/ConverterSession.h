@@ -5,10 +5,13 @@
 #include "serial/ConnectRules.h"
 #include "serial/HostSettings.h"
 
+#include "protocol/Report.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ConverterLink;
@@ -32,6 +35,7 @@ public:
     Outcome connect(HostSettings start, bool detect);
     // The settings at which the converter answered last.
     HostSettings settings() const { return settings_; }
+    bool isOpen() const;
 
     // Opens at `settings` (the settle included) without a handshake, for a line that waits
     // for a unit to answer.
@@ -43,12 +47,16 @@ public:
     // been quiet for reportCompleteQuietMs, or, when a field is missing, quiet for reportQuietMs
     // (reportAtMostMs at most). NoAnswer when nothing came, or more than a report.
     Outcome readReport(QString &report);
+    // The same, for provision, which must tell a unit by its report: Done only for a whole
+    // report (IsWholeReport); one cut short is NoAnswer, with errorText() saying so.
+    Outcome readWholeReport(protocol::ConverterReport &report);
 
     // Writes each frame with the pause after a frame, then RESET. `sent` counts the frames
     // that went out. Once the first frame is out, the converter is safer with all of them and
     // RESET than with a part: a first stop request lets them go out, only a second one stops
-    // here (Interrupted, RESET not sent).
-    Outcome sendAndReset(const QList<QByteArray> &frames, int &sent);
+    // here (Interrupted, RESET not sent). `beforeReset`, when given, runs after the last frame
+    // under the same rule; any outcome but Done stops here with it, RESET not sent.
+    Outcome sendAndReset(const QList<QByteArray> &frames, int &sent, const std::function<Outcome()> &beforeReset = {});
 
     // After RESET: reopens at `next` when it differs and sends CONNECT every restartAttemptMs
     // until "connect ok" or timeoutMs.
@@ -67,6 +75,8 @@ private:
     // The handshake of a connect, confirmed by a second CONNECT where the rules ask for it.
     Handshake connectHandshake(HandshakeKind kind);
     Outcome refuseSharedPort();
+    // IPCONFIG, then what arrives until the report is complete or the line stays quiet.
+    Outcome collectReport(QByteArray &bytes);
     Outcome lost();
     Outcome interrupted();
     bool stopRequested() const;

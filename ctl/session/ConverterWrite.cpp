@@ -1,6 +1,8 @@
 #include "ctl/session/ConverterWrite.h"
 
 #include "ctl/core/ExitStatus.h"
+#include "ctl/core/SessionTexts.h"
+#include "ctl/core/UnitIdentity.h"
 #include "ctl/session/ConverterSession.h"
 #include "ctl/shell/Progress.h"
 #include "protocol/SettingsTable.h"
@@ -31,11 +33,34 @@ SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const Send
     if (session.stopAsked())
         return failed(Outcome::Interrupted);
     progress.message(QStringLiteral("Sending %1 settings, then RESET.").arg(plan.frames.size()));
+    // A unit taken off the line during the frames, or swapped for another, gets no RESET.
+    QString notTheUnit;
+    std::function<Outcome()> beforeReset;
+    if (options.unitDeviceId) {
+        beforeReset = [&]() {
+            protocol::ConverterReport now;
+            const Outcome read = session.readWholeReport(now);
+            if (read == Outcome::Interrupted || read == Outcome::Lost)
+                return read;
+            if (read != Outcome::Done) {
+                notTheUnit = UnitSilentBeforeResetText();
+                return Outcome::NoAnswer;
+            }
+            if (DeviceIdOf(now) != *options.unitDeviceId) {
+                result.swapped = true;
+                notTheUnit = UnitSwappedText();
+                return Outcome::NoAnswer;
+            }
+            return Outcome::Done;
+        };
+    }
     int sent = 0;
-    const Outcome sending = session.sendAndReset(plan.frames, sent);
+    const Outcome sending = session.sendAndReset(plan.frames, sent, beforeReset);
     for (int i = 0; i < sent; ++i)
         result.sentKeys << QLatin1String(protocol::WritableSettings()[size_t(i)].name);
     result.stage = WriteStage::Frames;
+    if (sending != Outcome::Done && !notTheUnit.isEmpty())
+        return Stop(result, result.swapped ? int(ExitLinkLost) : int(ExitNoAnswer), notTheUnit, progress);
     if (sending != Outcome::Done)
         return failed(sending);
     result.resetSent = true;
@@ -51,10 +76,19 @@ SendResult SendPlan(ConverterSession &session, const WritePlan &plan, const Send
         progress.message(QStringLiteral("The converter answered after its restart; its settings were not read back (--no-verify)."));
         return result;
     }
-    QString text;
-    if (const Outcome read = session.readReport(text); read != Outcome::Done)
-        return failed(read);
-    result.after = protocol::ReadReport(text);
+    if (options.unitDeviceId) {
+        if (const Outcome read = session.readWholeReport(result.after); read != Outcome::Done)
+            return failed(read);
+        if (DeviceIdOf(result.after) != *options.unitDeviceId) {
+            result.swapped = true;
+            return Stop(result, ExitLinkLost, UnitSwappedText(), progress);
+        }
+    } else {
+        QString text;
+        if (const Outcome read = session.readReport(text); read != Outcome::Done)
+            return failed(read);
+        result.after = protocol::ReadReport(text);
+    }
     const QStringList differences = Differences(plan.settings, result.after);
     if (!differences.isEmpty()) {
         for (const QString &difference : differences)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ConverterSession;
 class Progress;
 
@@ -16,6 +18,10 @@ class Progress;
 struct SendOptions {
     int restartTimeoutMs = DefaultRestartTimeoutMs;
     bool verify = true;
+    // provision: the device id of the unit that was read. The unit is asked again after the
+    // last frame, and RESET goes out only when it still gives this id; the read-back must be a
+    // whole report with it too. Unset (write): neither is asked.
+    std::optional<QString> unitDeviceId;
 };
 
 struct SendResult {
@@ -24,6 +30,7 @@ struct SendResult {
     QStringList sentKeys;             // the keys whose frames went out, in order
     bool resetSent = false;
     protocol::ConverterReport after;  // the read-back, when one was made
+    bool swapped = false;             // another unit answered where the one read had been
     QString reason;                   // why it did not end with status 0
     QString state;                    // then: the converter's state, as the last line said it
 };

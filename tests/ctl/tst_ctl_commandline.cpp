@@ -32,6 +32,8 @@ void CtlCommandLineTest::usageErrors_data()
         << QStringList{"write", "--port", "COM1", "--json"} << "--json belongs to read";
     QTest::newRow("option of two commands") << QStringList{"read", "--port", "COM1", "--restart-timeout", "5"}
                                             << "--restart-timeout belongs to write and provision";
+    QTest::newRow("provision's flag to write") << QStringList{"write", "--port", "COM1", "--again"}
+                                               << "--again belongs to provision";
     QTest::newRow("flag given a value") << QStringList{"read", "--port", "COM1", "--force=yes"}
                                         << "--force takes no value";
     QTest::newRow("value missing") << QStringList{"read", "--port"} << "--port needs a value";
@@ -67,7 +69,7 @@ void CtlCommandLineTest::valuesTaken()
 {
     const ParsedCommandLine provision = ParseCommandLine({"provision", "--port", "COM1", "--port=COM2", "--journal",
         "line.jsonl", "--set", "protocol=UDP", "--next", "mac=02-00-00-00-00-10", "--count", "3", "--speed", "115200",
-        "--parity", "even", "--restart-timeout=2.5", "--no-detect", "--force", "good-unit.json"});
+        "--parity", "even", "--restart-timeout=2.5", "--no-detect", "--force", "--again", "good-unit.json"});
     QCOMPARE(provision.error, QString());
     const CtlOptions &p = provision.options;
     QCOMPARE(p.command, Command::Provision);
@@ -76,6 +78,7 @@ void CtlCommandLineTest::valuesTaken()
     QCOMPARE(p.assignments, QStringList({"protocol=UDP"}));
     QCOMPARE(p.sequences, QStringList({"mac=02-00-00-00-00-10"}));
     QCOMPARE(p.count, 3);
+    QVERIFY(p.again);
     QCOMPARE(p.start.speedCode, *protocol::CodeOfTextIgnoringCase(protocol::ListKind::Speed, "115200"));
     QCOMPARE(p.start.parityCode, *protocol::CodeOfTextIgnoringCase(protocol::ListKind::Parity, "Even"));
     QCOMPARE(p.restartTimeoutMs, 2500);

@@ -54,6 +54,12 @@ void WritePlanTest::planOverTheConvertersSettings_data()
     QTest::newRow("reported value the checks refuse") << QString(FullReport).replace("Reset: 60", "Reset: 70000")
                                                       << QStringList{}
                                                       << QStringList{"reset_minutes \"70000\": Reset interval can not be greater than 65535 minutes"};
+    // A report cut short on the line: the MAC's frame would pad the missing part with zeros.
+    QTest::newRow("reported MAC cut short") << QString(FullReport).replace("02-00-00-12-34-56", "02-00-00-12-3")
+                                            << QStringList{"converter_ip=10.1.2.4"}
+                                            << QStringList{"mac \"02-00-00-12-3\": expected six parts, XX-XX-XX-XX-XX-XX"};
+    QTest::newRow("given over a MAC cut short") << QString(FullReport).replace("02-00-00-12-34-56", "02-00-00-12-3")
+                                                << QStringList{"mac=02-00-00-00-00-01"} << QStringList{};
     QTest::newRow("wrong kinds of value") << FullReport << QStringList{"local_port=80x", "client_mode=maybe", "parity=Mark"}
                                           << QStringList{"local_port \"80x\": expected a whole number",
                                                          "client_mode \"maybe\": expected true or false",
