@@ -114,7 +114,7 @@ int RunProvision(const CtlOptions &options, Progress &progress)
                                 .arg(done)
                                 .arg(done == 1 ? "" : "s")
                                 .arg(failed)
-                                .arg(journal.path(), notRecorded);
+                                .arg(Printable(journal.path()), notRecorded);
     if (!PrintResult(summary.toUtf8()) && status == ExitDone)
         status = ExitUsage;
     return status;

@@ -1,5 +1,6 @@
 #include "ctl/provision/ProvisionSetup.h"
 
+#include "ctl/core/Printable.h"
 #include "ctl/core/Wording.h"
 #include "ctl/shell/SettingsFile.h"
 #include "protocol/GeneratedMac.h"
@@ -40,7 +41,7 @@ ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now)
             if (update.field == protocol::ReportField::Mac) {
                 setup.notes << QStringLiteral("The template's mac %1 is left out: each unit keeps its own MAC unless "
                                               "--next mac or --set mac gives one.")
-                                   .arg(update.value);
+                                   .arg(Echoed(update.value));
                 continue;
             }
             setup.common.updates << update;
@@ -58,7 +59,7 @@ ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now)
         const QString first = given.mid(equals + 1);
         const std::optional<SequenceKind> kind = SequenceKindOf(key);
         if (!kind) {
-            setup.problems << QStringLiteral("--next %1: only %2 count up").arg(given, JoinedWithAnd(CountedKeys()));
+            setup.problems << QStringLiteral("--next %1: only %2 count up").arg(Echoed(given), JoinedWithAnd(CountedKeys()));
             continue;
         }
         const bool twice = std::any_of(setup.sequences.begin(), setup.sequences.end(),
@@ -67,7 +68,7 @@ ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now)
             return a.startsWith(key + QLatin1Char('='));
         });
         if (twice || alsoSet) {
-            setup.problems << QStringLiteral("--next %1: %2 is given more than once").arg(given, key);
+            setup.problems << QStringLiteral("--next %1: %2 is given more than once").arg(Echoed(given), key);
             continue;
         }
         const std::optional<quint64> number = SequenceNumberOf(*kind, first);
@@ -75,7 +76,7 @@ ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now)
         if (!refused.isEmpty())
             setup.problems << refused;
         else if (!number)
-            setup.problems << QStringLiteral("%1 \"%2\": cannot be counted up").arg(key, first);
+            setup.problems << QStringLiteral("%1 \"%2\": cannot be counted up").arg(key, Echoed(first));
         else
             setup.sequences << Sequence{key, *kind, *number};
     }

@@ -70,6 +70,7 @@ private slots:
     void floodEndsTheRead();
     void reportGaps();
     void outsideTextIsEscaped();
+    void provisionRefusalsAreEscaped();
     void portOpenElsewhereIsRefused();
     void provisionChecksItsPortsAtStart();
     void processesOfOtherUsersAreTold();
@@ -180,6 +181,21 @@ void CtlHostileTest::questionableInputIsRefused()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY2(run.err.contains("Nothing was sent.") == (exitCode == 2), qPrintable(run.err));
+}
+
+// The template's left-out MAC and a refused --next are echoed: escaped, never acting on the terminal.
+void CtlHostileTest::provisionRefusalsAreEscaped()
+{
+    QTemporaryDir folder;
+    const QString journal = folder.filePath(QStringLiteral("line.jsonl"));
+    const CtlRun run = RunCtl({"provision", "--port", "COM1", "--journal", journal, "--next", "gate\x1b]0;x\x07=1", "-"},
+                              QByteArray(R"({"mac": "12\u001b]0;y\u0007"})"), 30000);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 2, qPrintable(run.err));
+    QVERIFY2(run.err.contains("gate\\x1b]0;x\\x07=1"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("12\\x1b]0;y\\x07"), qPrintable(run.err));
+    QVERIFY(!run.err.contains(QChar(0x1b)) && !run.err.contains(QChar(0x07)));
+    QVERIFY(!QFile::exists(journal));
 }
 
 void CtlHostileTest::portNamesOutsideTheMap_data()
