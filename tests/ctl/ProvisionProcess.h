@@ -10,13 +10,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A vx3915-ctl provision run (path in $VX3915_CTL) whose standard error the test reads while
 // it goes.
 class ProvisionProcess
 {
 public:
-    explicit ProvisionProcess(const QStringList &arguments)
+    // `child` runs in the child process before the program starts.
+    explicit ProvisionProcess(const QStringList &arguments, const std::function<void()> &child = {})
     {
+        if (child)
+            process_.setChildProcessModifier(child);
         process_.start(qEnvironmentVariable("VX3915_CTL"), QStringList{"provision"} + arguments);
         process_.closeWriteChannel();
     }
@@ -43,6 +48,7 @@ public:
     }
     bool finish(int timeoutMs = 60000)
     {
+        // The end may already have been seen while the test waited for its output.
         const bool finished = process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
         err();
         out_ += process_.readAllStandardOutput();
@@ -55,6 +61,8 @@ public:
     }
     QByteArray out() const { return out_; }
     int exitCode() const { return process_.exitCode(); }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QProcess process_;

@@ -1,5 +1,6 @@
 #include "CtlRun.h"
 #include "DeviceDir.h"
+#include "ProvisionProcess.h"
 #include "SimConverter.h"
 
 #include <QDeadlineTimer>
@@ -41,84 +42,6 @@ namespace {
 
 const QStringList QuickRestart{"--restart-ms", "1000"};
 
-// A provision run whose standard error the test reads while it goes.
-class Provision
-{
-public:
-    // `child` runs in the child process before the program starts.
-    explicit Provision(const QStringList &arguments, const std::function<void()> &child = {})
-    {
-        if (child)
-            process_.setChildProcessModifier(child);
-        process_.start(qEnvironmentVariable("VX3915_CTL"), QStringList{"provision"} + arguments);
-        process_.closeWriteChannel();
-    }
-    ~Provision()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    Provision(const Provision &) = delete;
-    Provision &operator=(const Provision &) = delete;
-
-    // Waits until standard error holds `text` `times` times.
-    bool waitFor(const QString &text, int times = 1, int timeoutMs = 30000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (err().count(text) < times) {
-            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning)
-                return err().count(text) >= times;
-            process_.waitForReadyRead(50);
-        }
-        return true;
-    }
-    bool finish(int timeoutMs = 60000)
-    {
-        // The end may already have been seen while the test waited for its output.
-        const bool finished = process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
-        err();
-        out_ += process_.readAllStandardOutput();
-        return finished && process_.exitStatus() == QProcess::NormalExit;
-    }
-    QString err()
-    {
-        err_ += QString::fromLocal8Bit(process_.readAllStandardError());
-        return err_;
-    }
-    QByteArray out() const { return out_; }
-    int exitCode() const { return process_.exitCode(); }
-    bool running() const { return process_.state() != QProcess::NotRunning; }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-    QString err_;
-    QByteArray out_;
-};
-
-QList<QJsonObject> JournalObjects(const QString &path)
-{
-    QList<QJsonObject> objects;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return objects;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            objects << QJsonDocument::fromJson(line).object();
-    }
-    return objects;
-}
-
-QStringList Events(const QList<QJsonObject> &journal)
-{
-    QStringList events;
-    for (const QJsonObject &entry : journal)
-        events << QStringLiteral("%1 %2").arg(entry.value("event").toString()).arg(entry.value("unit").toInt());
-    return events;
-}
-
 QStringList Reserved(const QList<QJsonObject> &journal, const char *key)
 {
     QStringList values;
@@ -146,7 +69,7 @@ void CtlProvisionTest::threeUnitsInARow()
                        "device_id": "7777", "protocol": "UDP"})");
     }
 
-    Provision run({"--port", "COM1", "--journal", journal, templateFile, "--next", "converter_ip=10.0.0.17",
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, templateFile, "--next", "converter_ip=10.0.0.17",
                    "--next", "mac=02-00-00-00-00-10", "--set", "server_port=9000", "--count", "3",
                    "--restart-timeout", "10"});
     for (int unit = 1; unit <= 2; ++unit) {
@@ -163,7 +86,7 @@ void CtlProvisionTest::threeUnitsInARow()
     QCOMPARE(sim.commands().count("RESET"), 3);
 
     const QList<QJsonObject> entries = JournalObjects(journal);
-    QCOMPARE(Events(entries), QStringList({"reserved 1", "done 1", "reserved 2", "done 2", "reserved 3", "done 3"}));
+    QCOMPARE(JournalEvents(entries), QStringList({"reserved 1", "done 1", "reserved 2", "done 2", "reserved 3", "done 3"}));
     QCOMPARE(Reserved(entries, "converter_ip"), QStringList({"10.0.0.17", "10.0.0.18", "10.0.0.19"}));
     QStringList deviceIds;
     for (const QJsonObject &entry : entries) {
@@ -190,7 +113,7 @@ void CtlProvisionTest::twoPortsSideBySide()
     QVERIFY2(second.startAsCom(devices, 2, QuickRestart + QStringList{"--device-id", "5000"}), qPrintable(second.errorString()));
     const QString journal = files_.filePath("two.jsonl");
 
-    Provision run({"--port", "COM1", "--port", "COM2", "--journal", journal, "--next", "converter_ip=10.0.0.1",
+    ProvisionProcess run({"--port", "COM1", "--port", "COM2", "--journal", journal, "--next", "converter_ip=10.0.0.1",
                    "--count", "2"});
     QVERIFY2(run.finish(), qPrintable(run.err()));
     QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
@@ -226,7 +149,7 @@ void CtlProvisionTest::existingJournalGoesOn()
         file.write(earlier);
     }
 
-    Provision run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17", "--next",
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17", "--next",
                    "local_port=9001", "--count", "1"});
     QVERIFY2(run.finish(), qPrintable(run.err()));
     QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
@@ -249,22 +172,22 @@ void CtlProvisionTest::killedRunIsReportedAndNothingIsHandedOutTwice()
     const QString journal = files_.filePath("killed.jsonl");
     const QStringList arguments{"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "1"};
     {
-        Provision killed(arguments);
+        ProvisionProcess killed(arguments);
         QTRY_VERIFY_WITH_TIMEOUT(sim.commands().contains("SETGATE"), 20000);
         ::kill(pid_t(killed.pid()), SIGKILL);
         killed.finish(10000);
         QVERIFY(!killed.running());
     }
-    QCOMPARE(Events(JournalObjects(journal)), QStringList({"reserved 1"}));
+    QCOMPARE(JournalEvents(JournalObjects(journal)), QStringList({"reserved 1"}));
 
     QVERIFY(sim.replaceUnit(0));
-    Provision again(arguments);
+    ProvisionProcess again(arguments);
     QVERIFY2(again.finish(), qPrintable(again.err()));
     QVERIFY2(again.exitCode() == 0, qPrintable(again.err()));
     QVERIFY2(again.err().contains("unit 1 (device 3915) on COM1 was reserved at") && again.err().contains("has no outcome"),
              qPrintable(again.err()));
     const QList<QJsonObject> entries = JournalObjects(journal);
-    QCOMPARE(Events(entries), QStringList({"reserved 1", "reserved 2", "done 2"}));
+    QCOMPARE(JournalEvents(entries), QStringList({"reserved 1", "reserved 2", "done 2"}));
     QCOMPARE(Reserved(entries, "converter_ip"), QStringList({"10.0.0.17", "10.0.0.18"}));
 }
 
@@ -274,7 +197,7 @@ void CtlProvisionTest::interruptDuringTheFramesLetsResetOut()
     SimConverter sim;
     QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
     const QString journal = files_.filePath("interrupted.jsonl");
-    Provision run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17"});
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17"});
     QTRY_VERIFY_WITH_TIMEOUT(sim.commands().contains("SETLIP"), 20000);
     ::kill(pid_t(run.pid()), SIGINT);
     QVERIFY(run.finish(10000));
@@ -284,7 +207,7 @@ void CtlProvisionTest::interruptDuringTheFramesLetsResetOut()
     QVERIFY2(run.err().trimmed().endsWith("The converter was restarted with all new settings, not verified."),
              qPrintable(run.err()));
     const QList<QJsonObject> entries = JournalObjects(journal);
-    QCOMPARE(Events(entries), QStringList({"reserved 1", "failed 1"}));
+    QCOMPARE(JournalEvents(entries), QStringList({"reserved 1", "failed 1"}));
     const QJsonObject failed = entries.last();
     QCOMPARE(failed.value("status").toInt(), 130);
     QCOMPARE(failed.value("reset").toBool(), true);
@@ -314,7 +237,7 @@ void CtlProvisionTest::hostilePortPathIsEscapedOnTheTerminal()
     QVERIFY(QFile::link(sim.slavePath(), path));
     const QString journal = files_.filePath("hostile-path.jsonl");
 
-    Provision run({"--port", path, "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "1",
+    ProvisionProcess run({"--port", path, "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "1",
                    "--restart-timeout", "10"});
     QVERIFY2(run.finish(), qPrintable(run.err()));
     QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
@@ -342,7 +265,7 @@ void CtlProvisionTest::journalGoesOnPastBigUnitNumbersAndOnlyAfterItsSequences()
                    R"({"event": "reserved", "unit": 4294967296, "port": "COM2", "device_id": "18", "values": {"mac": "02-00-00-00-00-10"}, "sequenced": ["mac"], "time": "t"})" "\n"
                    R"({"event": "done", "unit": 4294967296, "port": "COM2", "device_id": "18", "time": "t"})" "\n");
     }
-    Provision run({"--port", "COM1", "--journal", journal, "--next", "mac=02-00-00-00-00-10", "--count", "1"});
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, "--next", "mac=02-00-00-00-00-10", "--count", "1"});
     QVERIFY2(run.finish(), qPrintable(run.err()));
     QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
     QVERIFY2(!run.err().contains("cannot be read"), qPrintable(run.err()));
@@ -371,7 +294,7 @@ void CtlProvisionTest::journalThatCannotBeWrittenStopsTheLine()
     const QString journal = files_.filePath("full.jsonl");
     // Room for the reserved line, not for the done line with its two reports.
     constexpr rlim_t room = 600;
-    Provision run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17"}, [] {
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17"}, [] {
         ::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit {room, room};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -409,7 +332,7 @@ void CtlProvisionTest::waitForTheJournalsLockEndsAtASignal()
     QVERIFY(held.open(QIODevice::WriteOnly));
     QVERIFY(::flock(held.handle(), LOCK_EX | LOCK_NB) == 0);
 
-    Provision run({"--port", "COM9", "--journal", journal, "--next", "converter_ip=10.0.0.17"});
+    ProvisionProcess run({"--port", "COM9", "--journal", journal, "--next", "converter_ip=10.0.0.17"});
     // The kernel keeps 15 characters of a command name.
     const QString waiting = QStringLiteral("waiting for another process (pid %1, tst_ctl_provisi), which holds the journal's lock")
                                 .arg(::getpid());
