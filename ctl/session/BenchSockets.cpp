@@ -62,8 +62,12 @@ int OpenBound(int type, Ipv4 address, quint16 port, QString &error)
         error = SystemText(errno);
         return -1;
     }
-    const int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // A listener may take its port back from connections of an earlier check. Never for UDP,
+    // where two sockets on one port would split the datagrams between them.
+    if (type == SOCK_STREAM) {
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    }
     const sockaddr_in in = AddressOf(address, port);
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&in), sizeof in) != 0
         || (type == SOCK_STREAM && ::listen(fd, 16) != 0)) {

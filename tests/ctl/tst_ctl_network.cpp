@@ -3,7 +3,10 @@
 #include "ProvisionProcess.h"
 #include "SimConverter.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,9 @@ private slots:
     void aWriteThatChangesNothingStillChecks();
     void provisionJournalsTheCheck_data();
     void provisionJournalsTheCheck();
+    void provisionLinesShareTheServerSocket_data();
+    void provisionLinesShareTheServerSocket();
+    void aSignalEndsTheCheckAtOnce();
 
 private:
     QTemporaryDir files_;
@@ -211,6 +217,79 @@ void CtlNetworkTest::provisionJournalsTheCheck()
                  qPrintable(last.value("reason").toString()));
         QVERIFY(!last.contains("network"));
     }
+}
+
+void CtlNetworkTest::provisionLinesShareTheServerSocket_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("TCP client") << QStringList{"client_mode=true", "server_ip=127.39.51.8", "server_port=18151"}
+                                << "TCP client";
+    QTest::newRow("UDP") << QStringList{"protocol=UDP", "server_ip=127.39.52.8", "server_port=18152"} << "UDP";
+}
+
+// Two units checked at once on one server_ip:server_port: the unit on COM1 never answers on the
+// network, so its line holds the bench's socket while the other line checks its own unit there.
+void CtlNetworkTest::provisionLinesShareTheServerSocket()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, mode);
+    DeviceDir devices;
+    SimConverter silent;
+    SimConverter working;
+    QVERIFY2(silent.startAsCom(devices, 1, QuickRestart + QStringList{"--no-network"}), qPrintable(silent.errorString()));
+    QVERIFY2(working.startAsCom(devices, 2, QuickRestart), qPrintable(working.errorString()));
+    const QString journal = files_.filePath(QStringLiteral("shared-%1.jsonl").arg(QTest::currentDataTag()));
+    const QString firstAddress = mode == QLatin1String("UDP") ? "127.39.52.21" : "127.39.51.21";
+
+    QStringList arguments{"--port", "COM1", "--port", "COM2", "--journal", journal, "--next",
+                          "converter_ip=" + firstAddress, "--check-network=5"};
+    for (const QString &setting : settings)
+        arguments << "--set" << setting;
+    ProvisionProcess run(arguments);
+    QVERIFY2(run.waitFor("failed (exit status 7)", 1, 60000), qPrintable(run.err()));
+    QVERIFY2(run.waitFor(" done (", 1, 60000), qPrintable(run.err()));
+    ::kill(pid_t(run.pid()), SIGINT);
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QStringList outcomes;
+    for (const QJsonObject &line : JournalObjects(journal)) {
+        const QString event = line.value("event").toString();
+        if (event == QLatin1String("done"))
+            QCOMPARE(line.value("network").toObject().value("mode").toString(), mode);
+        if (event != QLatin1String("reserved"))
+            outcomes << line.value("port").toString() + ' ' + event + ' ' + QString::number(line.value("status").toInt());
+    }
+    outcomes.sort();
+    QCOMPARE(outcomes, (QStringList{"COM1 failed 7", "COM2 done 0"}));
+}
+
+void CtlNetworkTest::aSignalEndsTheCheckAtOnce()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart + QStringList{"--no-network"}), qPrintable(sim.errorString()));
+
+    // A unit that never connects, and a check that would wait a minute for it.
+    QProcess ctl;
+    ctl.start(qEnvironmentVariable("VX3915_CTL"),
+              {"write", "--port", "COM1", "--check-network=60", "--set", "converter_ip=127.39.71.19", "--set",
+               "client_mode=true", "--set", "server_ip=127.39.71.8", "--set", "server_port=18171"});
+    QString err;
+    QDeadlineTimer verified(60000);
+    while (!err.contains("Verified:") && !verified.hasExpired() && ctl.state() != QProcess::NotRunning) {
+        ctl.waitForReadyRead(100);
+        err += QString::fromLocal8Bit(ctl.readAllStandardError());
+    }
+    QVERIFY2(err.contains("Verified:"), qPrintable(err));
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(pid_t(ctl.processId()), SIGINT);
+    QVERIFY(ctl.waitForFinished(30000));
+    // Far less than the minute the check would have waited.
+    QVERIFY2(stopping.elapsed() < 20000, qPrintable(QString::number(stopping.elapsed())));
+    err += QString::fromLocal8Bit(ctl.readAllStandardError());
+    QCOMPARE(ctl.exitCode(), 130);
+    QVERIFY2(err.trimmed().endsWith("the network check did not finish."), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(CtlNetworkTest)
