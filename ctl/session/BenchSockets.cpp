@@ -20,7 +20,7 @@ namespace {
 
 // A unit that talks to the bench's port without being asked cannot fill memory.
 constexpr std::size_t datagramsKeptPerUnit = 64;
-constexpr qsizetype streamKeptBytes = 64 * 1024;
+constexpr qsizetype streamKeptBytes = qsizetype{64} * 1024;
 
 sockaddr_in AddressOf(Ipv4 address, quint16 port)
 {
