@@ -30,7 +30,7 @@ SettingsInput InputOf(const CtlOptions &options)
 }
 
 // --check-network on the unit as the session left it: the exit status.
-int CheckNetwork(ConverterSession &session, const NetworkPlan &plan, int timeoutMs, Progress &progress)
+int CheckNetwork(const ConverterSession &session, const NetworkPlan &plan, int timeoutMs, Progress &progress)
 {
     const NetworkCheckResult result = RunNetworkCheck(session.link(), plan, timeoutMs, timeoutMs, session.stopRequests(), progress);
     if (result.status != ExitDone)

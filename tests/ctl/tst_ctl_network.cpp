@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,7 @@ private slots:
     void provisionLinesShareTheServerSocket_data();
     void provisionLinesShareTheServerSocket();
     void aSignalEndsTheCheckAtOnce();
+    void theSimulatorBindsTheNetAddressWhateverItsSettings();
 
 private:
     QTemporaryDir files_;
@@ -290,6 +292,21 @@ void CtlNetworkTest::aSignalEndsTheCheckAtOnce()
     err += QString::fromLocal8Bit(ctl.readAllStandardError());
     QCOMPARE(ctl.exitCode(), 130);
     QVERIFY2(err.trimmed().endsWith("the network check did not finish."), qPrintable(err));
+}
+
+void CtlNetworkTest::theSimulatorBindsTheNetAddressWhateverItsSettings()
+{
+    // Its own address stays the factory's, which is not on this machine.
+    SimConverter sim;
+    QVERIFY2(sim.start({"--net-address", "127.39.81.19", "--local-port", "18181"}), qPrintable(sim.errorString()));
+    QTcpSocket socket;
+    QDeadlineTimer deadline(10000);
+    // The simulator prints its pty before its event loop runs: its listener may come a moment later.
+    do {
+        socket.abort();
+        socket.connectToHost(QHostAddress(QStringLiteral("127.39.81.19")), 18181);
+    } while (!socket.waitForConnected(1000) && !deadline.hasExpired());
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
 }
 
 QTEST_GUILESS_MAIN(CtlNetworkTest)
