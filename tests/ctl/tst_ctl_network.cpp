@@ -56,30 +56,35 @@ void CtlNetworkTest::eachModePassesAtTheNewSettings_data()
 {
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<QString>("connection");
+    QTest::addColumn<QStringList>("options");
 
     QTest::newRow("TCP server") << QStringList{"converter_ip=127.39.1.19", "local_port=18101"}
-                                << "network: TCP connection to 127.39.1.19:18101 in ";
+                                << "network: TCP connection to 127.39.1.19:18101 in " << QStringList();
     // The probes must cross at the new speed and parity, not the old.
     QTest::newRow("TCP server at 57600 Even")
         << QStringList{"converter_ip=127.39.2.19", "local_port=18102", "baud_rate=57600", "parity=Even"}
-        << "network: TCP connection to 127.39.2.19:18102 in ";
+        << "network: TCP connection to 127.39.2.19:18102 in " << QStringList();
     QTest::newRow("TCP client") << QStringList{"converter_ip=127.39.3.19", "client_mode=true", "server_ip=127.39.3.8",
                                                "server_port=18103"}
-                                << "network: TCP connection from 127.39.3.19 to 127.39.3.8:18103 in ";
+                                << "network: TCP connection from 127.39.3.19 to 127.39.3.8:18103 in " << QStringList();
     QTest::newRow("UDP") << QStringList{"converter_ip=127.39.4.19", "local_port=18104", "protocol=UDP",
                                         "server_ip=127.39.4.8", "server_port=18114"}
-                         << "network: UDP from 127.39.4.8:18114 to 127.39.4.19:18104";
+                         << "network: UDP from 127.39.4.8:18114 to 127.39.4.19:18104" << QStringList();
+    // --no-verify skips the read-back, not the check.
+    QTest::newRow("TCP server, --no-verify") << QStringList{"converter_ip=127.39.5.19", "local_port=18105"}
+                                             << "network: TCP connection to 127.39.5.19:18105 in " << QStringList{"--no-verify"};
 }
 
 void CtlNetworkTest::eachModePassesAtTheNewSettings()
 {
     QFETCH(QStringList, settings);
     QFETCH(QString, connection);
+    QFETCH(QStringList, options);
     DeviceDir devices;
     SimConverter sim;
     QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
 
-    QStringList arguments{"write", "--port", "COM1", "--check-network=5"};
+    QStringList arguments = QStringList{"write", "--port", "COM1", "--check-network=5"} + options;
     for (const QString &setting : settings)
         arguments << "--set" << setting;
     const CtlRun run = RunCtl(arguments);
@@ -89,6 +94,7 @@ void CtlNetworkTest::eachModePassesAtTheNewSettings()
     QVERIFY2(run.err.contains("network: 16 bytes network -> serial in "), qPrintable(run.err));
     QVERIFY2(run.err.contains("network: 16 bytes serial -> network in "), qPrintable(run.err));
     // After the read-back, never instead of it.
+    QCOMPARE(run.err.contains("Verified:"), !options.contains("--no-verify"));
     QVERIFY(run.err.indexOf("Verified:") < run.err.indexOf("network:"));
     QVERIFY2(!run.err.contains("warning:"), qPrintable(run.err));
 }
