@@ -51,6 +51,10 @@ bool ParseSimOptions(const QStringList &arguments, SimOptions &options, QString 
     const QCommandLineOption control = valued("control", "Make a named pipe at PATH that takes commands, one a line: \"replace MS [ID]\" takes the unit away for MS milliseconds, then a factory-fresh unit answers (device id ID, else the old one plus 1).", "PATH");
     const QCommandLineOption deviceId = valued("device-id", "The device id that the report shows (3915).", "ID");
     const QCommandLineOption garbage(QStringLiteral("garbage"), QStringLiteral("Answer a host at the wrong speed or parity with garbage bytes."));
+    const QCommandLineOption netAddress = valued("net-address", "Bind the network side at this address whatever the settings say.", "A.B.C.D");
+    const QCommandLineOption noNetwork(QStringLiteral("no-network"), QStringLiteral("No network side: nothing listens, connects or sends."));
+    const QCommandLineOption dropData(QStringLiteral("drop-network-data"), QStringLiteral("Drop what comes from the network instead of passing it to the serial line."));
+    parser.addOptions({netAddress, noNetwork, dropData});
     parser.addOptions({helpOption, link, frames, reportDir, ip, gateway, mask, mac, localPort, protocol, speed, parity,
                        resetTime, serverIp, serverPort, clientMode, restartMs, neverRestarts, replyDelay, pieces,
                        piecePause, pace, okInReport, mute, garbage, control, deviceId});
@@ -153,5 +157,14 @@ bool ParseSimOptions(const QStringList &arguments, SimOptions &options, QString 
     options.okInReport = parser.isSet(okInReport);
     options.mute = parser.isSet(mute);
     options.garbageOnMismatch = parser.isSet(garbage);
+    if (parser.isSet(netAddress)) {
+        if (!ParseDotted(parser.value(netAddress))) {
+            error = QStringLiteral("--net-address: not a dotted IPv4 address: %1").arg(parser.value(netAddress));
+            return false;
+        }
+        options.netAddress = parser.value(netAddress);
+    }
+    options.noNetwork = parser.isSet(noNetwork);
+    options.dropNetworkData = parser.isSet(dropData);
     return true;
 }

@@ -22,6 +22,9 @@ struct SimOptions
     bool okInReport = false;
     bool mute = false;
     bool garbageOnMismatch = false;
+    QString netAddress; // bound by the network side whatever the settings say; empty: the converter's IP
+    bool noNetwork = false;
+    bool dropNetworkData = false; // what comes from the network never reaches the serial line
 };
 
 // Parses the command line (arguments without the program name). On a bad value returns false

@@ -26,6 +26,9 @@ QByteArray Garbled(const QByteArray &reply)
     return bytes;
 }
 
+// Where every command frame begins: bytes with it are command traffic, not data.
+constexpr char leadInStart[] = "\r\n%";
+
 } // namespace
 
 Simulator::Simulator(const SimOptions &options, QObject *parent)
@@ -41,6 +44,9 @@ Simulator::Simulator(const SimOptions &options, QObject *parent)
     connect(&pieceTimer_, &QTimer::timeout, this, &Simulator::sendNextPiece);
     absentTimer_.setSingleShot(true);
     connect(&absentTimer_, &QTimer::timeout, this, &Simulator::arriveNewUnit);
+    if (!options.netAddress.isEmpty())
+        network_.setBindAddress(QHostAddress(options.netAddress));
+    connect(&network_, &NetworkSide::received, this, &Simulator::passToSerial);
 }
 
 Simulator::~Simulator()
@@ -98,7 +104,33 @@ bool Simulator::start()
     line_.setDescriptor(pty_.masterFd());
     readable_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Read, this);
     connect(readable_, &QSocketNotifier::activated, this, &Simulator::readHost);
+    startNetwork();
     return true;
+}
+
+void Simulator::startNetwork()
+{
+    if (!options_.noNetwork)
+        network_.takeRole(state_);
+}
+
+void Simulator::passToSerial(const QByteArray &bytes)
+{
+    if (options_.dropNetworkData || absent_ || restarting_)
+        return;
+    // What the unit sends at its own speed is garbage to a host at another one.
+    const HostLine line = currentHostLine();
+    const bool understood = Understands(line, SpeedList[size_t(state_.activeSpeedIndex)], state_.activeParityIndex);
+    const int bitsPerByte = state_.activeParityIndex == 0 ? 10 : 11;
+    line_.send(understood ? bytes : Garbled(bytes), SpeedList[size_t(state_.activeSpeedIndex)], bitsPerByte);
+}
+
+void Simulator::passToNetwork(const QByteArray &bytes, const HostLine &line)
+{
+    if (absent_ || restarting_)
+        return;
+    const bool understood = Understands(line, SpeedList[size_t(state_.activeSpeedIndex)], state_.activeParityIndex);
+    network_.sendFromSerial(understood ? bytes : Garbled(bytes));
 }
 
 QString Simulator::reportPath() const
@@ -173,6 +205,7 @@ void Simulator::replaceUnit(int absentMs, const QString &deviceId)
     restarting_ = false;
     nextUnit_ = ConverterState{};
     nextUnit_.deviceId = deviceId.isEmpty() ? NextDeviceId(state_.deviceId) : deviceId;
+    network_.stop();
     absentTimer_.start(absentMs);
 }
 
@@ -181,6 +214,7 @@ void Simulator::arriveNewUnit()
     state_ = nextUnit_;
     parser_.reset();
     absent_ = false;
+    startNetwork();
 }
 
 void Simulator::readHost()
@@ -190,8 +224,14 @@ void Simulator::readHost()
         const ssize_t n = ::read(pty_.masterFd(), buffer, sizeof buffer);
         if (n <= 0)
             break;
-        for (const ReceivedFrame &frame : parser_.feed(QByteArray(buffer, n)))
+        const QByteArray bytes(buffer, n);
+        const bool inFrame = parser_.pendingSize() > 0;
+        const QList<ReceivedFrame> frames = parser_.feed(bytes);
+        for (const ReceivedFrame &frame : frames)
             handle(frame);
+        // In data mode, what is no part of a command goes out on the network.
+        if (!inFrame && frames.isEmpty() && parser_.pendingSize() == 0 && !bytes.contains(leadInStart))
+            passToNetwork(bytes, currentHostLine());
     }
 }
 
@@ -271,6 +311,7 @@ void Simulator::beginRestart()
 {
     // A restarting converter forgets what it was about to say and hears nothing.
     restarting_ = true;
+    network_.stop();
     outgoing_.clear();
     pieceTimer_.stop();
     line_.clear();
@@ -284,4 +325,5 @@ void Simulator::finishRestart()
     state_.activeParityIndex = state_.parityIndex;
     parser_.reset();
     restarting_ = false;
+    startNetwork();
 }

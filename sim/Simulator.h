@@ -3,6 +3,7 @@
 #include "ConverterState.h"
 #include "FrameLog.h"
 #include "FrameParser.h"
+#include "NetworkSide.h"
 #include "PacedLine.h"
 #include "PtyDevice.h"
 #include "SimOptions.h"
@@ -41,6 +42,10 @@ private:
     void readControl();
     void replaceUnit(int absentMs, const QString &deviceId);
     void arriveNewUnit();
+    // The network side takes the role the settings give, unless there is to be none.
+    void startNetwork();
+    void passToSerial(const QByteArray &bytes);
+    void passToNetwork(const QByteArray &bytes, const HostLine &line);
 
     SimOptions options_;
     ConverterState state_;
@@ -67,5 +72,6 @@ private:
     QTimer absentTimer_;
     ConverterState nextUnit_;
     QString reportDir_;
+    NetworkSide network_;
     QString error_;
 };

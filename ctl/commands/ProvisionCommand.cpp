@@ -79,6 +79,7 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     ReportJournal(journal, contents, progress);
 
     ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count, options.again);
+    run.setCheckNetworkMs(options.checkNetworkMs);
     // One bar on a terminal would be drawn over by the other lines.
     const bool terminal = options.ports.size() == 1 && Progress::StandardErrorIsTerminal();
     std::vector<int> statuses(size_t(options.ports.size()), ExitDone);

@@ -1,10 +1,13 @@
 #include "ctl/commands/Commands.h"
 #include "ctl/core/ChangeList.h"
 #include "ctl/core/ExitStatus.h"
+#include "ctl/core/NetworkPlan.h"
 #include "ctl/core/PortName.h"
 #include "ctl/core/WritePlan.h"
 #include "ctl/session/Connect.h"
 #include "ctl/session/ConverterWrite.h"
+#include "ctl/session/LocalAddresses.h"
+#include "ctl/session/NetworkCheck.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
@@ -24,6 +27,15 @@ SettingsInput InputOf(const CtlOptions &options)
         AddSetting(input, assignment, now);
     CheckGivenValues(input);
     return input;
+}
+
+// --check-network on the unit as the session left it: the exit status.
+int CheckNetwork(const ConverterSession &session, const NetworkPlan &plan, int timeoutMs, Progress &progress)
+{
+    const NetworkCheckResult result = RunNetworkCheck(session.link(), plan, timeoutMs, timeoutMs, session.stopRequests(), progress);
+    if (result.status != ExitDone)
+        progress.message(result.status == ExitNetworkCheck ? NetworkCheckStateText() : NetworkCheckUnfinishedText());
+    return result.status;
 }
 
 } // namespace
@@ -48,6 +60,15 @@ int RunWrite(const CtlOptions &options, Progress &progress)
     if (!plan.problems.isEmpty())
         return RefuseBeforeSending(progress, plan.problems);
 
+    // The bench must be able to play its part before anything is sent.
+    std::optional<NetworkPlan> network;
+    if (options.checkNetworkMs > 0) {
+        const NetworkPlanOrRefusal planned = PlanNetworkCheck(plan.settings, LocalAddresses());
+        if (!planned.plan)
+            return RefuseBeforeSending(progress, {planned.refusal});
+        network = planned.plan;
+    }
+
     const QStringList changes = ChangeLines(current, plan.settings);
     for (const QString &change : changes)
         progress.message(change);
@@ -58,7 +79,10 @@ int RunWrite(const CtlOptions &options, Progress &progress)
     }
     if (changes.isEmpty() && !options.force) {
         progress.message(QStringLiteral("Nothing to change: the converter already has these settings; nothing was sent."));
-        return ExitDone;
+        return network ? CheckNetwork(session, *network, options.checkNetworkMs, progress) : int(ExitDone);
     }
-    return SendPlan(session, plan, {options.restartTimeoutMs, options.verify, std::nullopt}, progress).status;
+    const int status = SendPlan(session, plan, {options.restartTimeoutMs, options.verify, std::nullopt}, progress).status;
+    if (status != ExitDone || !network)
+        return status;
+    return CheckNetwork(session, *network, options.checkNetworkMs, progress);
 }

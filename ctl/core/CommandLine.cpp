@@ -57,6 +57,10 @@ bool Parser::option(const QString &argument)
             return fail(QStringLiteral("%1 takes no value").arg(name));
     } else if (equals >= 0) {
         value = argument.mid(equals + 1);
+        if (option->valueIsOptional() && value.isEmpty())
+            return fail(QStringLiteral("%1= needs a value").arg(name));
+    } else if (option->valueIsOptional()) {
+        // Its value only ever follows "=": the next argument is not taken.
     } else if (next < arguments.size()) {
         value = arguments[next++];
     } else {
@@ -135,5 +139,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         parser.fail(QStringLiteral("--port is needed"));
     if (parser.error.isEmpty() && *command == Command::Provision && parser.options.journal.isEmpty())
         parser.fail(QStringLiteral("--journal is needed"));
+    if (parser.error.isEmpty() && parser.options.dryRun && parser.options.checkNetworkMs > 0)
+        parser.fail(QStringLiteral("--dry-run and --check-network cannot go together: a dry run sends nothing"));
     return {parser.options, parser.error};
 }

@@ -28,6 +28,8 @@ struct CtlOptions {
     QStringList sequences;  // provision --next KEY=FIRST, in order
     int count = 0;          // provision --count N; 0 runs until interrupted
     bool again = false;     // provision --again: write a unit that the journal records as done
+    int checkNetworkMs = 0; // write and provision --check-network[=S]: how long the connection may take
+                            // (and the data as long again); 0 when not asked
 };
 
 struct ParsedCommandLine {

@@ -11,7 +11,7 @@ enum ExitStatus {
     ExitDifferences = 4,  // verification found differences
     ExitNoAnswer = 5,     // no converter answered (detection, or the restart timed out)
     ExitLinkLost = 6,     // the link was lost during the operation
-    // 7 is kept for another status
+    ExitNetworkCheck = 7, // the unit did not pass the network check (--check-network)
     ExitJournal = 8,      // provision's journal could not be written: what it could not record is on stderr
     ExitInterrupted = 130, // SIGINT, SIGTERM or SIGHUP; the last message says what state the converter is in
 };

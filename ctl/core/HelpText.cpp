@@ -23,7 +23,8 @@ QString OptionLines()
 {
     QString lines;
     for (const Option &option : OptionTable()) {
-        const QString head = option.takesValue() ? option.name + QLatin1Char(' ') + option.placeholder : option.name;
+        const QString gap = option.valueIsOptional() ? QString() : QStringLiteral(" ");
+        const QString head = option.takesValue() ? option.name + gap + option.placeholder : option.name;
         const QString commands = option.namesItsCommands()
                                      ? option.commands.words().join(QStringLiteral(", ")) + QStringLiteral(": ")
                                      : QString();
@@ -97,10 +98,11 @@ QString UsageText()
         "  vx3915-ctl detect --port PORT [--force]\n"
         "  vx3915-ctl read   --port PORT [--json] [--force]\n"
         "  vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--force] [--dry-run]\n"
-        "                    [--restart-timeout SECONDS]\n"
+        "                    [--restart-timeout SECONDS] [--check-network[=SECONDS]]\n"
         "  vx3915-ctl provision --port PORT [--port PORT]... --journal FILE [TEMPLATE|-]\n"
         "                    [--set KEY=VALUE]... [--next KEY=FIRST]... [--count N] [--again]\n"
         "                    [--speed S] [--parity P] [--restart-timeout SECONDS]\n"
+        "                    [--check-network[=SECONDS]]\n"
         "  vx3915-ctl --help | --version\n");
 }
 
@@ -130,7 +132,8 @@ QString HelpText()
                "\n"
                "Exit status: 0 done, 1 usage error, 2 refused input (nothing sent), 3 the port\n"
                "cannot be opened, 4 verification found differences, 5 no converter answered,\n"
-               "6 the link was lost, 8 provision's journal could not be written (what it could\n"
+               "6 the link was lost, 7 the unit did not pass the network check (--check-network),\n"
+               "8 provision's journal could not be written (what it could\n"
                "not record is on standard error), 130 interrupted (the last message gives the\n"
                "converter's state).\n"
                "\n"

@@ -158,6 +158,13 @@ QByteArray DoneLine(const JournalUnit &unit, const QByteArray &before, const QBy
     return Line({Head("done", unit), Member("before", before), Member("after", after), Member("time", TimeText(time))});
 }
 
+QByteArray DoneLine(const JournalUnit &unit, const QByteArray &before, const QByteArray &after,
+                    const QByteArray &network, const QDateTime &time)
+{
+    return Line({Head("done", unit), Member("before", before), Member("after", after), Member("network", network),
+                 Member("time", TimeText(time))});
+}
+
 QByteArray FailedLine(const JournalUnit &unit, int status, const QString &reason, const QStringList &sent, bool reset,
                       const QDateTime &time)
 {

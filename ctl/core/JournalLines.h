@@ -53,5 +53,8 @@ struct JournalUnit {
 QByteArray ReservedLine(const JournalUnit &unit, const KeyTexts &values, const QStringList &sequenced,
                         const QDateTime &time);
 QByteArray DoneLine(const JournalUnit &unit, const QByteArray &before, const QByteArray &after, const QDateTime &time);
+// The same for a unit that passed the network check: `network` is its object as text.
+QByteArray DoneLine(const JournalUnit &unit, const QByteArray &before, const QByteArray &after,
+                    const QByteArray &network, const QDateTime &time);
 QByteArray FailedLine(const JournalUnit &unit, int status, const QString &reason, const QStringList &sent, bool reset,
                       const QDateTime &time);

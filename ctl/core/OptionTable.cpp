@@ -1,6 +1,7 @@
 #include "ctl/core/OptionTable.h"
 
 #include "ctl/core/Defaults.h"
+#include "ctl/core/NetworkPlan.h"
 #include "ctl/core/NextValue.h"
 #include "ctl/core/Printable.h"
 #include "protocol/ListEntries.h"
@@ -126,7 +127,25 @@ QString TakeDryRun(CtlOptions &options, const QString &, const QString &)
     return {};
 }
 
-std::array<Option, 14> MakeTable()
+// The longest network check that fits the milliseconds of an int twice, with room to spare.
+constexpr double LongestNetworkCheckS = 3600;
+
+QString TakeCheckNetwork(CtlOptions &options, const QString &name, const QString &text)
+{
+    if (text.isEmpty()) {
+        options.checkNetworkMs = DefaultNetworkCheckMs;
+        return {};
+    }
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < ShortestRestartTimeoutS || seconds > LongestNetworkCheckS)
+        return QStringLiteral("%1 must be a number of seconds from %2 to %3, not \"%4\"")
+            .arg(name, QString::number(ShortestRestartTimeoutS), QString::number(LongestNetworkCheckS), Echoed(text));
+    options.checkNetworkMs = int(std::lround(seconds * 1000));
+    return {};
+}
+
+std::array<Option, 15> MakeTable()
 {
     using protocol::ListKind;
     const QString seconds = QString::number(DefaultRestartTimeoutMs / 1000.0);
@@ -167,6 +186,11 @@ std::array<Option, 14> MakeTable()
         {QStringLiteral("--again"), {Command::Provision}, QString(),
             QStringLiteral("write a unit again that the journal records as done\n(it reports that unit's device id and values)."),
             TakeAgain},
+        {QStringLiteral("--check-network"), {Command::Write, Command::Provision}, QStringLiteral("[=S]"),
+            QStringLiteral("after the write, check that the unit carries data both ways at its new address: "
+                           "S seconds for the connection (%1) and as long again for the data.")
+                .arg(DefaultNetworkCheckMs / 1000),
+            TakeCheckNetwork},
     }};
 }
 
@@ -184,7 +208,7 @@ QStringList CommandSet::words() const
 
 std::span<const Option> OptionTable()
 {
-    static const std::array<Option, 14> table = MakeTable();
+    static const std::array<Option, 15> table = MakeTable();
     return table;
 }
 

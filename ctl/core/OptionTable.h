@@ -42,6 +42,8 @@ struct Option {
     QString (*apply)(CtlOptions &options, const QString &name, const QString &value);
 
     bool takesValue() const { return !placeholder.isEmpty(); }
+    // "[=S]": the value is given only as --name=VALUE, and may be left out.
+    bool valueIsOptional() const { return placeholder.startsWith(QLatin1Char('[')); }
     // An option of every command that talks to a converter goes without saying; the others
     // name their commands in --help and in the usage error of another command.
     bool namesItsCommands() const { return commands != ConverterCommands; }

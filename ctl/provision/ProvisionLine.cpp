@@ -3,6 +3,7 @@
 #include "ctl/core/ChangeList.h"
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/FinishedUnits.h"
+#include "ctl/core/NetworkPlan.h"
 #include "ctl/core/Printable.h"
 #include "ctl/core/ReportOutput.h"
 #include "ctl/core/SessionTexts.h"
@@ -10,6 +11,8 @@
 #include "ctl/core/Wording.h"
 #include "ctl/provision/Journal.h"
 #include "ctl/session/ConverterWrite.h"
+#include "ctl/session/LocalAddresses.h"
+#include "ctl/session/NetworkCheck.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/session/Timings.h"
 #include "ctl/shell/Interruption.h"
@@ -240,6 +243,8 @@ int Line::provision(const protocol::ConverterReport &before)
     std::optional<FinishedUnit> finished;
     std::optional<Outcome> stillThere;
     protocol::ConverterReport again;
+    std::optional<NetworkPlan> network;
+    const QList<LocalAddress> local = run_.checkNetworkMs() > 0 ? LocalAddresses() : QList<LocalAddress>();
     // The unit's number and its own values are taken and written down in one step under
     // the journal's lock: no other line or process can take them meanwhile.
     const bool journaled = run_.journal().update([&](const JournalContents &contents) {
@@ -251,6 +256,13 @@ int Line::provision(const protocol::ConverterReport &before)
             return QByteArray();
         plan = PlanWrite(before, UnitInput(run_.setup(), values.values));
         unit.number = contents.highestUnit + 1;
+        if (plan.problems.isEmpty() && run_.checkNetworkMs() > 0) {
+            // The bench must be able to play its part before anything is sent.
+            const NetworkPlanOrRefusal planned = PlanNetworkCheck(plan.settings, local);
+            network = planned.plan;
+            if (!network)
+                plan.problems << planned.refusal;
+        }
         if (!plan.problems.isEmpty())
             return FailedLine(unit, ExitRefused, plan.problems.join(QStringLiteral("; ")), {}, false, now);
         // Asked again while its values are held: a long journal takes seconds to read, and a
@@ -324,9 +336,24 @@ int Line::provision(const protocol::ConverterReport &before)
     for (const QString &change : ChangeLines(before, plan.settings))
         progress_.message(change);
     SendOptions options{run_.restartTimeoutMs(), true, deviceId};
-    const SendResult result = SendPlan(session_, plan, options, progress_);
+    SendResult result = SendPlan(session_, plan, options, progress_);
+    std::optional<NetworkTimes> networkTimes;
+    const bool networkChecked = result.status == ExitDone && network;
+    if (networkChecked) {
+        const NetworkCheckResult checked = RunNetworkCheck(session_.link(), *network, run_.checkNetworkMs(),
+                                                           run_.checkNetworkMs(), session_.stopRequests(), progress_);
+        if (checked.status == ExitDone) {
+            networkTimes = checked.times;
+        } else {
+            result.status = checked.status;
+            result.reason = checked.reason;
+            result.state = checked.status == ExitNetworkCheck ? NetworkCheckStateText() : NetworkCheckUnfinishedText();
+        }
+    }
     const QDateTime end = QDateTime::currentDateTime();
-    if (result.status == ExitDone) {
+    if (result.status == ExitDone && networkTimes) {
+        journal(DoneLine(unit, ReportJsonLine(before), ReportJsonLine(result.after), NetworkJson(*networkTimes), end));
+    } else if (result.status == ExitDone) {
         journal(DoneLine(unit, ReportJsonLine(before), ReportJsonLine(result.after), end));
     } else {
         journal(FailedLine(unit, result.status, JoinedSentences(result.reason, result.state), result.sentKeys,
@@ -336,7 +363,7 @@ int Line::provision(const protocol::ConverterReport &before)
     // Until it is gone, the unit is known by what it reports now: the values written, or what
     // its read-back gave. Another unit in its place starts from the beginning at once.
     if (!result.swapped) {
-        const bool readBack = result.status == ExitDone || result.status == ExitDifferences;
+        const bool readBack = result.status == ExitDone || result.status == ExitDifferences || networkChecked;
         finished_ = UnitOnLine{deviceId, readBack ? result.after : plan.settings,
                                result.resetSent ? plan.next : run_.start()};
     }
@@ -394,6 +421,11 @@ ProvisionRun::ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSe
     , count_(count)
     , again_(again)
 {
+}
+
+void ProvisionRun::setCheckNetworkMs(int ms)
+{
+    checkNetworkMs_ = ms;
 }
 
 bool ProvisionRun::claimUnit()

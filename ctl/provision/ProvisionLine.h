@@ -30,6 +30,9 @@ public:
     SaidOnce &pastFirstTold() { return pastFirstTold_; }
     // --again: a unit that the journal records as done is written again.
     bool again() const { return again_; }
+    // --check-network: how long each unit's connection may take, and its data; 0 when not asked.
+    void setCheckNetworkMs(int ms);
+    int checkNetworkMs() const { return checkNetworkMs_; }
 
     // A line may begin a unit only while done and begun units stay within --count.
     bool claimUnit();
@@ -57,6 +60,7 @@ private:
     int restartTimeoutMs_;
     int count_;
     bool again_;
+    int checkNetworkMs_ = 0;
     mutable std::mutex mutex_;
     int done_ = 0;
     int failed_ = 0;

@@ -63,6 +63,9 @@ public:
     Outcome awaitRestart(HostSettings next, int timeoutMs);
 
     QString errorText() const { return error_; }
+    // The line and the stop requests, for a check that follows the session's steps.
+    ConverterLink &link() const { return link_; }
+    const StopRequests &stopRequests() const { return stop_; }
     // Whether a stop was asked for, and its name for the operator ("Interrupted by SIGINT.").
     bool stopAsked() const { return stop_.count() > 0; }
     QString stopText() const { return stop_.text(); }

@@ -115,7 +115,8 @@ void CtlCommandLineTest::helpPrintsTheTables()
     QVERIFY(help.contains(UsageText()));
     // Each option once, at the start of its line, with its commands where it names them.
     for (const Option &option : OptionTable()) {
-        const QString head = option.takesValue() ? option.name + ' ' + option.placeholder : option.name;
+        const QString gap = option.valueIsOptional() ? "" : " ";
+        const QString head = option.takesValue() ? option.name + gap + option.placeholder : option.name;
         const QRegularExpression line(QStringLiteral("\n  %1 +(.*)\n").arg(QRegularExpression::escape(head)));
         const QRegularExpressionMatch match = line.match(help);
         QVERIFY2(match.hasMatch(), qPrintable(option.name));
