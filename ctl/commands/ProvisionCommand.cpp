@@ -2,7 +2,7 @@
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/Printable.h"
 #include "ctl/core/PortName.h"
-#include "ctl/provision/Journal.h"
+#include "ctl/provision/OpenJournal.h"
 #include "ctl/provision/ProvisionLine.h"
 #include "ctl/session/PortUsersCheck.h"
 #include "ctl/session/SerialLink.h"
@@ -19,14 +19,14 @@
 namespace {
 
 // What an existing journal says that the operator must know before the line starts.
-void ReportJournal(const Journal &journal, const JournalContents &contents, Progress &progress)
+void ReportJournal(const JournalStore &journal, const JournalContents &contents, Progress &progress)
 {
-    const QString path = Printable(journal.path());
+    const QString path = Printable(journal.shownName());
     for (const qint64 line : contents.unreadableLines)
         progress.message(QStringLiteral("journal %1: line %2 cannot be read (cut off?); it is skipped and left as it is.")
                              .arg(path)
                              .arg(line));
-    for (const JournalEntry &entry : ReservedWithoutOutcome(contents)) {
+    for (const JournalEntry &entry : journal.unfinishedUnits(contents)) {
         // Lines written before every line carried the device leave it out.
         const QString device = entry.deviceId.isEmpty() ? QString() : QStringLiteral(" (device %1)").arg(Printable(entry.deviceId));
         progress.message(QStringLiteral("journal %1: unit %2%3 on %4 was reserved at %5 and has no outcome: the run "
@@ -67,9 +67,18 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     if (!PortsFree(options, progress))
         return ExitCannotOpen;
 
-    Journal journal(options.journal, SignalStopRequests(), [&progress](const QString &text) { progress.message(text); });
+    const std::unique_ptr<JournalStore> store = MakeJournalStore(options.journal, setup.bench, SignalStopRequests(),
+                                                                 [&progress](const QString &text) { progress.message(text); });
+    JournalStore &journal = *store;
+    if (!journal.open()) {
+        if (journal.openFailureStatus() == ExitRefused)
+            return RefuseBeforeSending(progress, {journal.errorText()});
+        progress.message(journal.errorText());
+        progress.message(QStringLiteral("Nothing was sent."));
+        return journal.openFailureStatus();
+    }
     JournalContents contents;
-    if (!journal.open() || !journal.read(contents)) {
+    if (!journal.read(contents)) {
         if (!journal.interrupted())
             return RefuseBeforeSending(progress, {journal.errorText()});
         progress.message(journal.errorText());
@@ -77,6 +86,7 @@ int RunProvision(const CtlOptions &options, Progress &progress)
         return ExitInterrupted;
     }
     ReportJournal(journal, contents, progress);
+    contents = JournalContents(); // the journal keeps its own
 
     ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count, options.again);
     // One bar on a terminal would be drawn over by the other lines.
@@ -105,16 +115,11 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     const int done = run.doneCount();
     const int failed = run.failedCount();
     // Never more than the journal holds without saying so.
-    const int unrecorded = journal.unrecordedCount();
-    const QString notRecorded = unrecorded == 0 ? QString()
-                                                : QStringLiteral(": %1 outcome%2 not recorded in it, see stderr")
-                                                      .arg(unrecorded)
-                                                      .arg(unrecorded == 1 ? "" : "s");
     const QString summary = QStringLiteral("provisioned %1 unit%2, %3 failed (journal %4%5)\n")
                                 .arg(done)
                                 .arg(done == 1 ? "" : "s")
                                 .arg(failed)
-                                .arg(Printable(journal.path()), notRecorded);
+                                .arg(Printable(journal.shownName()), journal.missingText());
     if (!PrintResult(summary.toUtf8()) && status == ExitDone)
         status = ExitUsage;
     return status;

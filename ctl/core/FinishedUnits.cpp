@@ -1,11 +1,15 @@
 #include "ctl/core/FinishedUnits.h"
 
 #include "ctl/core/ReportChecks.h"
+#include "ctl/core/ReportOutput.h"
 #include "ctl/core/UnitIdentity.h"
 #include "protocol/SettingValues.h"
 #include "protocol/SettingsTable.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 protocol::ConverterReport ReportOfJsonObject(const QJsonObject &object)
 {
@@ -24,8 +28,18 @@ protocol::ConverterReport ReportOfJsonObject(const QJsonObject &object)
 std::optional<FinishedUnit> FinishedUnitReporting(const JournalContents &journal, const protocol::ConverterReport &report)
 {
     // The latest first: a unit written again is known by its latest values.
-    for (qsizetype i = journal.entries.size() - 1; i >= 0; --i) {
-        const JournalEntry &entry = journal.entries.at(i);
+    QList<qsizetype> candidates;
+    if (journal.compact) {
+        // Only a done line with the report's MAC can give all its values.
+        const QJsonObject reported = QJsonDocument::fromJson(ReportJsonLine(report)).object();
+        candidates = journal.doneByMac.values(reported.value(QLatin1String("mac")).toString().toUpper());
+        std::sort(candidates.begin(), candidates.end());
+    } else {
+        for (qsizetype i = 0; i < journal.entries.size(); ++i)
+            candidates << i;
+    }
+    for (auto it = candidates.crbegin(); it != candidates.crend(); ++it) {
+        const JournalEntry &entry = journal.entries.at(*it);
         if (entry.event != QLatin1String("done"))
             continue;
         const protocol::ConverterReport after = ReportOfJsonObject(entry.object.value(QLatin1String("after")).toObject());

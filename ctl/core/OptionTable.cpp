@@ -71,6 +71,14 @@ QString TakeJournal(CtlOptions &options, const QString &, const QString &file)
     return {};
 }
 
+QString TakeBench(CtlOptions &options, const QString &name, const QString &bench)
+{
+    if (bench.trimmed().isEmpty())
+        return QStringLiteral("%1 needs a name").arg(name);
+    options.bench = bench;
+    return {};
+}
+
 QString TakeSequence(CtlOptions &options, const QString &name, const QString &sequence)
 {
     if (sequence.indexOf(QLatin1Char('=')) < 1)
@@ -120,13 +128,19 @@ QString TakeNoVerify(CtlOptions &options, const QString &, const QString &)
     return {};
 }
 
+QString TakeCsv(CtlOptions &options, const QString &, const QString &)
+{
+    options.csv = true;
+    return {};
+}
+
 QString TakeDryRun(CtlOptions &options, const QString &, const QString &)
 {
     options.dryRun = true;
     return {};
 }
 
-std::array<Option, 14> MakeTable()
+std::array<Option, 16> MakeTable()
 {
     using protocol::ListKind;
     const QString seconds = QString::number(DefaultRestartTimeoutMs / 1000.0);
@@ -155,8 +169,12 @@ std::array<Option, 14> MakeTable()
             QStringLiteral("read, check and show the changes; send nothing."), TakeDryRun},
         {QStringLiteral("--restart-timeout"), {Command::Write, Command::Provision}, QStringLiteral("S"),
             QStringLiteral("wait this long for the restart (%1).").arg(seconds), TakeRestartTimeout},
-        {QStringLiteral("--journal"), {Command::Provision}, QStringLiteral("FILE"),
-            QStringLiteral("the JSON Lines journal (appended, never cut)."), TakeJournal},
+        {QStringLiteral("--journal"), {Command::Provision}, QStringLiteral("FILE|DATABASE"),
+            QStringLiteral("the JSON Lines journal (appended, never cut), or a PostgreSQL\n"
+                           "connection (postgresql://..., host=... dbname=...) that several benches share."),
+            TakeJournal},
+        {QStringLiteral("--bench"), {Command::Provision}, QStringLiteral("NAME"),
+            QStringLiteral("the bench's name in the journal (the host name)."), TakeBench},
         {QStringLiteral("--next"), {Command::Provision}, QStringLiteral("KEY=FIRST"),
             QStringLiteral("FIRST for the first unit, then the next value (%1); goes on after the highest its "
                            "sequences gave in the journal, past every value taken.")
@@ -167,6 +185,8 @@ std::array<Option, 14> MakeTable()
         {QStringLiteral("--again"), {Command::Provision}, QString(),
             QStringLiteral("write a unit again that the journal records as done\n(it reports that unit's device id and values)."),
             TakeAgain},
+        {QStringLiteral("--csv"), {Command::Journal}, QString(),
+            QStringLiteral("export: CSV (RFC 4180) instead of JSON Lines."), TakeCsv},
     }};
 }
 
@@ -184,7 +204,7 @@ QStringList CommandSet::words() const
 
 std::span<const Option> OptionTable()
 {
-    static const std::array<Option, 14> table = MakeTable();
+    static const std::array<Option, 16> table = MakeTable();
     return table;
 }
 

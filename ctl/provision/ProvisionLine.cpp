@@ -8,7 +8,7 @@
 #include "ctl/core/SessionTexts.h"
 #include "ctl/core/UnitIdentity.h"
 #include "ctl/core/Wording.h"
-#include "ctl/provision/Journal.h"
+#include "ctl/provision/JournalStore.h"
 #include "ctl/session/ConverterWrite.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/session/Timings.h"
@@ -234,7 +234,7 @@ int Line::provision(const protocol::ConverterReport &before)
     const QString deviceId = DeviceIdOf(before);
     const QString device = Printable(deviceId);
     const QDateTime now = QDateTime::currentDateTime();
-    JournalUnit unit{0, portText_, deviceId};
+    JournalUnit unit{0, portText_, deviceId, run_.setup().bench};
     UnitValues values;
     WritePlan plan;
     std::optional<FinishedUnit> finished;
@@ -385,7 +385,7 @@ int Line::run()
 
 } // namespace
 
-ProvisionRun::ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs,
+ProvisionRun::ProvisionRun(const ProvisionSetup &setup, JournalStore &journal, HostSettings start, int restartTimeoutMs,
                            int count, bool again)
     : setup_(setup)
     , journal_(journal)

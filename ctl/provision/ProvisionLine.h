@@ -11,7 +11,7 @@
 #include <set>
 
 class ConverterLink;
-class Journal;
+class JournalStore;
 class Progress;
 
 // What the lines of one provision run share: the setup, the journal (and through it the
@@ -19,11 +19,11 @@ class Progress;
 class ProvisionRun
 {
 public:
-    ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs, int count,
+    ProvisionRun(const ProvisionSetup &setup, JournalStore &journal, HostSettings start, int restartTimeoutMs, int count,
                  bool again = false);
 
     const ProvisionSetup &setup() const { return setup_; }
-    Journal &journal() { return journal_; }
+    JournalStore &journal() { return journal_; }
     HostSettings start() const { return start_; }
     int restartTimeoutMs() const { return restartTimeoutMs_; }
     // Which sequences have said that they do not start at their FIRST.
@@ -52,7 +52,7 @@ public:
 
 private:
     const ProvisionSetup &setup_;
-    Journal &journal_;
+    JournalStore &journal_;
     HostSettings start_;
     int restartTimeoutMs_;
     int count_;
