@@ -7,6 +7,7 @@
 #include "ctl/session/PortUsersCheck.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/shell/Interruption.h"
+#include "ctl/shell/LiveBoard.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
 #include "serial/PortMap.h"
@@ -14,6 +15,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -67,28 +69,43 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     if (!PortsFree(options, progress))
         return ExitCannotOpen;
 
+    // On a terminal one line per port is redrawn in place; --quiet keeps only the summary and
+    // what is not a port's state.
+    std::optional<LiveBoard> board;
+    if (options.quiet || Progress::StandardErrorIsTerminal()) {
+        QStringList ports;
+        for (const QString &given : options.ports)
+            ports << ShownName(*ParsePortName(given));
+        QStringList keys;
+        for (const Sequence &sequence : setup.sequences)
+            keys << sequence.key;
+        board.emplace(ports, keys, options.quiet);
+    }
+    Progress runProgress(false, {}, board ? &*board : nullptr);
+    Progress &said = board ? runProgress : progress;
     const std::unique_ptr<JournalStore> store = MakeJournalStore(options.journal, setup.bench, SignalStopRequests(),
-                                                                 [&progress](const QString &text) { progress.message(text); });
+                                                                 [&said](const QString &text) { said.message(text); });
     JournalStore &journal = *store;
     if (!journal.open()) {
         if (journal.openFailureStatus() == ExitRefused)
-            return RefuseBeforeSending(progress, {journal.errorText()});
-        progress.message(journal.errorText());
-        progress.message(QStringLiteral("Nothing was sent."));
+            return RefuseBeforeSending(said, {journal.errorText()});
+        said.message(journal.errorText());
+        said.message(QStringLiteral("Nothing was sent."));
         return journal.openFailureStatus();
     }
     JournalContents contents;
     if (!journal.read(contents)) {
         if (!journal.interrupted())
-            return RefuseBeforeSending(progress, {journal.errorText()});
-        progress.message(journal.errorText());
-        progress.message(QStringLiteral("Nothing was sent."));
+            return RefuseBeforeSending(said, {journal.errorText()});
+        said.message(journal.errorText());
+        said.message(QStringLiteral("Nothing was sent."));
         return ExitInterrupted;
     }
-    ReportJournal(journal, contents, progress);
+    ReportJournal(journal, contents, said);
     contents = JournalContents(); // the journal keeps its own
 
     ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count, options.again);
+    run.setBoard(board ? &*board : nullptr);
     // One bar on a terminal would be drawn over by the other lines.
     const bool terminal = options.ports.size() == 1 && Progress::StandardErrorIsTerminal();
     std::vector<int> statuses(size_t(options.ports.size()), ExitDone);
@@ -104,6 +121,8 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     }
     for (const auto &line : lines)
         line->wait();
+    if (board)
+        board->close();
 
     int status = ExitDone;
     if (InterruptCount() > 0)

@@ -32,6 +32,7 @@ struct CtlOptions {
     QString journalAction;  // journal export, summary or import
     QStringList journalArguments; // its JOURNAL, or import's FILE and DATABASE
     bool csv = false;       // journal export --csv
+    bool quiet = false;     // provision --quiet: the summary, and messages that are not a port's state
 };
 
 struct ParsedCommandLine {

@@ -42,7 +42,9 @@ std::optional<FinishedUnit> FinishedUnitReporting(const JournalContents &journal
         const JournalEntry &entry = journal.entries.at(*it);
         if (entry.event != QLatin1String("done"))
             continue;
-        const protocol::ConverterReport after = ReportOfJsonObject(entry.object.value(QLatin1String("after")).toObject());
+        const QJsonObject afterObject = journal.compact ? QJsonDocument::fromJson(journal.doneAfters.value(*it)).object()
+                                                        : entry.object.value(QLatin1String("after")).toObject();
+        const protocol::ConverterReport after = ReportOfJsonObject(afterObject);
         if (!MissingSettingKeys(after).isEmpty())
             continue;
         const QJsonValue doneId = entry.object.value(QLatin1String("device_id"));

@@ -100,7 +100,7 @@ QString UsageText()
         "                    [--restart-timeout SECONDS]\n"
         "  vx3915-ctl provision --port PORT [--port PORT]... --journal FILE|DATABASE [TEMPLATE|-]\n"
         "                    [--set KEY=VALUE]... [--next KEY=FIRST]... [--count N] [--again]\n"
-        "                    [--speed S] [--parity P] [--restart-timeout SECONDS] [--bench NAME]\n"
+        "                    [--speed S] [--parity P] [--restart-timeout SECONDS] [--bench NAME] [--quiet]\n"
         "  vx3915-ctl journal export JOURNAL [--csv]\n"
         "  vx3915-ctl journal summary JOURNAL\n"
         "  vx3915-ctl journal import FILE DATABASE\n"

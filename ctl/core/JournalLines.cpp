@@ -111,7 +111,7 @@ void AddCompact(JournalContents &journal, const JournalEntry &entry)
         return;
     JournalEntry kept{entry.event, entry.unit, {}, entry.deviceId, {}};
     const QJsonObject after = entry.object.value(QLatin1String("after")).toObject();
-    kept.object.insert(QStringLiteral("after"), after);
+    journal.doneAfters << QJsonDocument(after).toJson(QJsonDocument::Compact);
     if (entry.object.contains(QLatin1String("device_id")))
         kept.object.insert(QStringLiteral("device_id"), entry.object.value(QLatin1String("device_id")));
     journal.doneByMac.insert(after.value(QLatin1String("mac")).toString().toUpper(), journal.entries.size());

@@ -31,11 +31,12 @@ struct JournalContents {
     qint64 lineCount = 0;          // whole lines read so far, blank ones too
     // Read for provision, a journal keeps only what a reservation needs, so that its memory
     // does not grow with every line: `entries` holds the done lines alone, each with only its
-    // device_id and after, and these hold the rest.
+    // device_id (its after is in doneAfters, as compact JSON text), and these hold the rest.
     bool compact = false;
     QHash<QString, HandedOut> handedOut;         // by key, from every reserved line
     QMap<qint64, JournalEntry> openUnits;        // reserved lines that no outcome followed yet
     QMultiHash<QString, qsizetype> doneByMac;    // done entries by their after's MAC
+    QList<QByteArray> doneAfters;                // beside entries
     qint64 highestUnit = 0;
     // Why the journal must not be used at all: not a journal, or a unit number that cannot
     // be held. Skipping such a line would hand its values out again.

@@ -134,13 +134,19 @@ QString TakeCsv(CtlOptions &options, const QString &, const QString &)
     return {};
 }
 
+QString TakeQuiet(CtlOptions &options, const QString &, const QString &)
+{
+    options.quiet = true;
+    return {};
+}
+
 QString TakeDryRun(CtlOptions &options, const QString &, const QString &)
 {
     options.dryRun = true;
     return {};
 }
 
-std::array<Option, 16> MakeTable()
+std::array<Option, 17> MakeTable()
 {
     using protocol::ListKind;
     const QString seconds = QString::number(DefaultRestartTimeoutMs / 1000.0);
@@ -185,6 +191,9 @@ std::array<Option, 16> MakeTable()
         {QStringLiteral("--again"), {Command::Provision}, QString(),
             QStringLiteral("write a unit again that the journal records as done\n(it reports that unit's device id and values)."),
             TakeAgain},
+        {QStringLiteral("--quiet"), {Command::Provision}, QString(),
+            QStringLiteral("no port states (on a terminal: no live view), only the summary\nand what else must be said."),
+            TakeQuiet},
         {QStringLiteral("--csv"), {Command::Journal}, QString(),
             QStringLiteral("export: CSV (RFC 4180) instead of JSON Lines."), TakeCsv},
     }};
@@ -204,7 +213,7 @@ QStringList CommandSet::words() const
 
 std::span<const Option> OptionTable()
 {
-    static const std::array<Option, 16> table = MakeTable();
+    static const std::array<Option, 17> table = MakeTable();
     return table;
 }
 

@@ -25,6 +25,8 @@ constexpr int lockRetryMs = 50;
 constexpr int lockWaitToldAfterMs = 1000;
 // The first line tells a journal from another file; a longer one is cut here.
 constexpr qsizetype headBytesAtMost = 65536;
+// A journal is read on in pieces of about this size.
+constexpr qsizetype readPieceBytes = 1 << 20;
 // A journal replaced over and over while this process looks is given up.
 constexpr int reopensAtMost = 10;
 
@@ -258,6 +260,7 @@ bool Journal::readLocked()
         read_ = CompactJournal();
         readTo_ = 0;
     }
+    // A piece at a time, so that a long journal never stands in memory whole.
     QByteArray text;
     char buffer[65536];
     off_t at = readTo_;
@@ -271,6 +274,12 @@ bool Journal::readLocked()
             break;
         text.append(buffer, n);
         at += n;
+        if (text.size() >= readPieceBytes) {
+            const qsizetype whole = text.lastIndexOf('\n') + 1;
+            ReadMoreJournal(read_, text.left(whole));
+            readTo_ += off_t(whole);
+            text.remove(0, whole);
+        }
     }
     // A line still being written (or torn) is read once it ends.
     const qsizetype whole = text.lastIndexOf('\n') + 1;

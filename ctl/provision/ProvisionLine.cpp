@@ -469,6 +469,6 @@ int RunProvisionLine(const PortName &port, const QString &portText, ProvisionRun
 {
     SerialLink link(port);
     // The journal keeps the path as given; the terminal gets it escaped.
-    Progress progress(terminal, ShownName(port) + QStringLiteral(": "));
+    Progress progress(terminal, ShownName(port) + QStringLiteral(": "), run.board());
     return RunProvisionLine(link, portText, run, progress, SignalStopRequests());
 }

@@ -12,6 +12,7 @@
 
 class ConverterLink;
 class JournalStore;
+class LiveBoard;
 class Progress;
 
 // What the lines of one provision run share: the setup, the journal (and through it the
@@ -30,6 +31,9 @@ public:
     SaidOnce &pastFirstTold() { return pastFirstTold_; }
     // --again: a unit that the journal records as done is written again.
     bool again() const { return again_; }
+    // The live view the lines report to; null without one.
+    LiveBoard *board() const { return board_; }
+    void setBoard(LiveBoard *board) { board_ = board; }
 
     // A line may begin a unit only while done and begun units stay within --count.
     bool claimUnit();
@@ -64,6 +68,7 @@ private:
     std::set<qint64> noticed_;
     std::atomic<int> stopStatus_{0};
     SaidOnce pastFirstTold_;
+    LiveBoard *board_ = nullptr;
 };
 
 // One line: unit after unit on one port until the run ends. The exit status of the line.
