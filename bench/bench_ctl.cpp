@@ -82,7 +82,7 @@ double Series(const char *name, const QProcessEnvironment &environment, const st
 }
 
 // Starts every run of `arguments` at once and returns the wall time until the last ends.
-double Together(const QProcessEnvironment &environment, const QList<QStringList> &arguments)
+double Together(const QProcessEnvironment &environment, const QList<QStringList> &arguments, int &failed)
 {
     std::vector<std::unique_ptr<QProcess>> runs;
     QElapsedTimer clock;
@@ -92,15 +92,20 @@ double Together(const QProcessEnvironment &environment, const QList<QStringList>
         runs.back()->setProcessEnvironment(environment);
         runs.back()->start(qEnvironmentVariable("VX3915_CTL"), given);
     }
-    for (const auto &run : runs)
+    failed = 0;
+    for (const auto &run : runs) {
         run->waitForFinished(120000);
+        failed += run->exitCode() != 0 ? 1 : 0;
+    }
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
 // Benches on one database: `benches` processes, each with one port and one unit; a fresh
 // journal each run (the units keep what they were given).
-double DatabaseSeries(const char *name, PostgresServer &server, const QProcessEnvironment &environment, int benches)
+double DatabaseSeries(const char *name, PostgresServer &server, QProcessEnvironment environment, int benches)
 {
+    // The server's password file, set when it started.
+    environment.insert("PGPASSFILE", qEnvironmentVariable("PGPASSFILE"));
     QList<double> walls;
     for (int run = 1; run <= runs; ++run) {
         server.query("DROP SCHEMA IF EXISTS vx3915_journal CASCADE");
@@ -109,8 +114,9 @@ double DatabaseSeries(const char *name, PostgresServer &server, const QProcessEn
             arguments << QStringList{"provision", "--port", QStringLiteral("COM%1").arg(bench), "--journal",
                                      server.connection(), "--bench", QStringLiteral("bench%1").arg(bench), "--next",
                                      "converter_ip=10.0.0.1", "--count", "1"};
-        walls << Together(environment, arguments);
-        std::printf("%-22s run %d %9.1f ms\n", name, run, walls.last());
+        int failed = 0;
+        walls << Together(environment, arguments, failed);
+        std::printf("%-22s run %d %9.1f ms  (%d of %d failed)\n", name, run, walls.last(), failed, benches);
     }
     return Median(walls);
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 
 protocol::ConverterReport ReportOfJsonObject(const QJsonObject &object)
 {
@@ -33,16 +34,16 @@ std::optional<FinishedUnit> FinishedUnitReporting(const JournalContents &journal
         // Only a done line with the report's MAC can give all its values.
         const QJsonObject reported = QJsonDocument::fromJson(ReportJsonLine(report)).object();
         candidates = journal.doneByMac.values(reported.value(QLatin1String("mac")).toString().toUpper());
-        std::sort(candidates.begin(), candidates.end());
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
     } else {
-        for (qsizetype i = 0; i < journal.entries.size(); ++i)
+        for (qsizetype i = journal.entries.size() - 1; i >= 0; --i)
             candidates << i;
     }
-    for (auto it = candidates.crbegin(); it != candidates.crend(); ++it) {
-        const JournalEntry &entry = journal.entries.at(*it);
+    for (const qsizetype i : std::as_const(candidates)) {
+        const JournalEntry &entry = journal.entries.at(i);
         if (entry.event != QLatin1String("done"))
             continue;
-        const QJsonObject afterObject = journal.compact ? QJsonDocument::fromJson(journal.doneAfters.value(*it)).object()
+        const QJsonObject afterObject = journal.compact ? QJsonDocument::fromJson(journal.doneAfters.value(i)).object()
                                                         : entry.object.value(QLatin1String("after")).toObject();
         const protocol::ConverterReport after = ReportOfJsonObject(afterObject);
         if (!MissingSettingKeys(after).isEmpty())

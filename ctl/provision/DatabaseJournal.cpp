@@ -79,9 +79,15 @@ int DatabaseJournal::unrecordedCount() const
     return unrecorded_ + (spool_ ? spool_->count() : 0);
 }
 
-QString DatabaseJournal::missingText() const
+QString DatabaseJournal::missingText()
 {
     const std::lock_guard<std::mutex> guard(mutex_);
+    // An outcome spooled after the last reservation is written now if the server is back.
+    if (spool_ && spool_->count() > 0) {
+        if (!connected() && conn_ != nullptr)
+            PQreset(conn_);
+        drainSpool();
+    }
     QStringList missing;
     if (unrecorded_ > 0)
         missing << QStringLiteral("%1 outcome%2 not recorded in it, see stderr").arg(unrecorded_).arg(unrecorded_ == 1 ? "" : "s");

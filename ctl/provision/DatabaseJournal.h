@@ -35,7 +35,7 @@ public:
     QString errorText() const override;
     bool interrupted() const override;
     int unrecordedCount() const override;
-    QString missingText() const override;
+    QString missingText() override;
     bool update(const std::function<QByteArray(const JournalContents &)> &decide) override;
     bool append(const QByteArray &line) override;
     bool read(JournalContents &into) override;

@@ -157,7 +157,7 @@ int Journal::openFailureStatus() const
     return ExitRefused;
 }
 
-QString Journal::missingText() const
+QString Journal::missingText()
 {
     const int unrecorded = unrecordedCount();
     return unrecorded == 0 ? QString()

@@ -38,7 +38,7 @@ public:
     bool interrupted() const override;
     // Appends that failed: lines the journal does not hold.
     int unrecordedCount() const override;
-    QString missingText() const override;
+    QString missingText() override;
 
     // Under the lock: reads the whole journal, lets `decide` make a line from it (empty: none)
     // and appends that line. False with errorText() when the journal cannot be read, is not

@@ -26,7 +26,8 @@ public:
     // Outcomes it does not hold: lost ones, and (a database's) ones kept in the spool meanwhile.
     virtual int unrecordedCount() const = 0;
     // Said in the summary after the journal's name: what is missing from it and where it is.
-    virtual QString missingText() const = 0;
+    // A database's spool is tried once more first.
+    virtual QString missingText() = 0;
 
     // With every other writer shut out: lets `decide` make a line from what the journal holds
     // (empty: none) and records that line. Gives up at a stop request.

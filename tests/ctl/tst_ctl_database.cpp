@@ -4,6 +4,7 @@
 #include "ProvisionProcess.h"
 #include "SimConverter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -179,6 +180,12 @@ void CtlDatabaseTest::serverAwayMidRunLosesNothing()
     QCOMPARE(run.err().count("waiting for the database"), 1);
     QVERIFY2(run.err().contains("1 outcome kept in") && run.err().contains("is written to it"), qPrintable(run.err()));
     QCOMPARE(Events(*server_), QStringList({"reserved 1", "done 1", "reserved 2", "done 2"}));
+    // The spool is the user's alone, and empty once written.
+    const QFileInfoList spools = QDir(state_.filePath("vx3915-ctl")).entryInfoList({"spool-*.jsonl"}, QDir::Files);
+    QCOMPARE(spools.size(), 1);
+    QCOMPARE(spools.first().permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+    QCOMPARE(spools.first().size(), 0);
     QVERIFY2(run.out().startsWith("provisioned 2 units, 0 failed (journal host="), run.out().constData());
     QVERIFY2(run.out().endsWith(")\n"), run.out().constData());
 }
