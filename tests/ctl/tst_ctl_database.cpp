@@ -28,6 +28,7 @@ private slots:
     void unreachableServerExitsWithItsReason();
     void passwordIsNeverShown();
     void importedFileJournalGoesOnInTheDatabase();
+    void databaseNeverHandsAValueOutTwice();
 
 private:
     std::unique_ptr<PostgresServer> server_;
@@ -270,6 +271,26 @@ void CtlDatabaseTest::importedFileJournalGoesOnInTheDatabase()
     const CtlRun refused = RunCtl({"journal", "import", other.fileName(), server_->connection()});
     QCOMPARE(refused.exitCode, 2);
     QVERIFY2(refused.err.contains("holds 3 units already"), qPrintable(refused.err));
+}
+
+void CtlDatabaseTest::databaseNeverHandsAValueOutTwice()
+{
+    // A value taken behind the journal's back (no event names it): were the program to hand it
+    // out, the database refuses, and the unit is not touched.
+    QCOMPARE(RunCtl({"journal", "summary", server_->connection()}).exitCode, 0);
+    server_->query("INSERT INTO vx3915_journal.units VALUES (99, 'elsewhere', 'COM9', '1', now()); "
+                   "INSERT INTO vx3915_journal.handed_out VALUES ('converter_ip', 167772177, 99, true)");
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    ProvisionProcess run({"--port", "COM1", "--journal", server_->connection(), "--next", "converter_ip=10.0.0.17",
+                          "--count", "1"});
+    QVERIFY(run.finish());
+    QCOMPARE(run.exitCode(), 8);
+    QVERIFY2(run.err().contains("refused a value that it holds already") && run.err().contains("Nothing was sent"),
+             qPrintable(run.err()));
+    QVERIFY2(!sim.commands().contains("RESET") && !sim.commands().contains("SETLIP"), sim.commands().join(' ').constData());
+    QCOMPARE(Events(*server_), QStringList());
 }
 
 QTEST_GUILESS_MAIN(CtlDatabaseTest)
