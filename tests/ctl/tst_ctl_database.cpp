@@ -29,6 +29,7 @@ private slots:
     void passwordIsNeverShown();
     void importedFileJournalGoesOnInTheDatabase();
     void databaseNeverHandsAValueOutTwice();
+    void interruptEndsTheWaitForTheDatabase();
 
 private:
     std::unique_ptr<PostgresServer> server_;
@@ -291,6 +292,28 @@ void CtlDatabaseTest::databaseNeverHandsAValueOutTwice()
              qPrintable(run.err()));
     QVERIFY2(!sim.commands().contains("RESET") && !sim.commands().contains("SETLIP"), sim.commands().join(' ').constData());
     QCOMPARE(Events(*server_), QStringList());
+}
+
+void CtlDatabaseTest::interruptEndsTheWaitForTheDatabase()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    // Connected, with no unit on the line yet; then the server goes, and a unit comes.
+    QVERIFY(sim.replaceUnit(4000));
+    ProvisionProcess run({"--port", "COM1", "--journal", server_->connection(), "--next", "converter_ip=10.0.0.17"});
+    QVERIFY2(run.waitFor("Waiting for a unit"), qPrintable(run.err()));
+    QVERIFY2(server_->stop(), qPrintable(server_->errorString()));
+    const bool waiting = run.waitFor("waiting for the database");
+    QVERIFY2(run.running(), qPrintable(run.err()));
+    ::kill(pid_t(run.pid()), SIGINT);
+    QVERIFY(run.finish());
+    QVERIFY2(server_->start(), qPrintable(server_->errorString()));
+    QVERIFY2(waiting, qPrintable(run.err()));
+    QCOMPARE(run.exitCode(), 130);
+    QVERIFY2(run.err().contains("the wait for the database was ended") && run.err().contains("Nothing was sent to this unit"),
+             qPrintable(run.err()));
+    QVERIFY2(!sim.commands().contains("SETLIP") && !sim.commands().contains("RESET"), sim.commands().join(' ').constData());
 }
 
 QTEST_GUILESS_MAIN(CtlDatabaseTest)
