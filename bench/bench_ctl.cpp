@@ -5,9 +5,13 @@
 // - read: the settle and the report's time on the line at 9600 bps; goal: within 1.5 s.
 // - provision, three ports with one unit each, against one port with one unit: the lines run
 //   side by side; goal: within 1.3 times the one-port time.
+// - provision on a PostgreSQL journal: three benches (processes) with one port each, started
+//   together on one database, against one bench; goal: within 1.3 times the one-bench time.
 // The window always waits 20 s for the restart.
 //
 // Run through scripts/bench.sh, which names the tool and the simulator.
+#include "PostgresServer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -77,6 +81,46 @@ double Series(const char *name, const QProcessEnvironment &environment, const st
     return Median(walls);
 }
 
+// Starts every run of `arguments` at once and returns the wall time until the last ends.
+double Together(const QProcessEnvironment &environment, const QList<QStringList> &arguments, int &failed)
+{
+    std::vector<std::unique_ptr<QProcess>> runs;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QStringList &given : arguments) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(environment);
+        runs.back()->start(qEnvironmentVariable("VX3915_CTL"), given);
+    }
+    failed = 0;
+    for (const auto &run : runs) {
+        run->waitForFinished(120000);
+        failed += run->exitCode() != 0 ? 1 : 0;
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Benches on one database: `benches` processes, each with one port and one unit; a fresh
+// journal each run (the units keep what they were given).
+double DatabaseSeries(const char *name, PostgresServer &server, QProcessEnvironment environment, int benches)
+{
+    // The server's password file, set when it started.
+    environment.insert("PGPASSFILE", qEnvironmentVariable("PGPASSFILE"));
+    QList<double> walls;
+    for (int run = 1; run <= runs; ++run) {
+        server.query("DROP SCHEMA IF EXISTS vx3915_journal CASCADE");
+        QList<QStringList> arguments;
+        for (int bench = 1; bench <= benches; ++bench)
+            arguments << QStringList{"provision", "--port", QStringLiteral("COM%1").arg(bench), "--journal",
+                                     server.connection(), "--bench", QStringLiteral("bench%1").arg(bench), "--next",
+                                     "converter_ip=10.0.0.1", "--count", "1"};
+        int failed = 0;
+        walls << Together(environment, arguments, failed);
+        std::printf("%-22s run %d %9.1f ms  (%d of %d failed)\n", name, run, walls.last(), failed, benches);
+    }
+    return Median(walls);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -117,6 +161,16 @@ int main(int argc, char *argv[])
                            "--count", "3"};
     }, writeFloor);
 
+    PostgresServer server;
+    double oneBench = 0;
+    double threeBenches = 0;
+    if (server.ready()) {
+        oneBench = DatabaseSeries("database, 1 bench", server, environment, 1);
+        threeBenches = DatabaseSeries("database, 3 benches", server, environment, 3);
+    } else {
+        std::printf("no PostgreSQL server: %s\n", qPrintable(server.errorString()));
+    }
+
     std::printf("\nmedians:\n");
     std::printf("  write      %7.1f ms, floor %6.0f (settle + 12 pauses + restart); goal 6000: %s\n", write, writeFloor,
                 write <= 6000 ? "met" : "MISSED");
@@ -124,6 +178,9 @@ int main(int argc, char *argv[])
                 read <= 1500 ? "met" : "MISSED");
     std::printf("  provision  1 port %7.1f ms, 3 ports %7.1f ms = %.2f x; goal 1.30 x: %s\n", one, three, three / one,
                 three <= 1.3 * one ? "met" : "MISSED");
+    if (oneBench > 0)
+        std::printf("  database   1 bench %7.1f ms, 3 benches %7.1f ms = %.2f x; goal 1.30 x: %s\n", oneBench,
+                    threeBenches, threeBenches / oneBench, threeBenches <= 1.3 * oneBench ? "met" : "MISSED");
     std::printf("  the window waits 20 s for the restart alone\n");
     for (const auto &sim : sims) {
         sim->terminate();

@@ -2,6 +2,7 @@
 // messages on standard error, the outcome in the exit status.
 #include "ctl/commands/Commands.h"
 #include "ctl/core/CommandLine.h"
+#include "ctl/core/ConnectionText.h"
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/HelpText.h"
 #include "ctl/core/PortName.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -19,6 +22,16 @@ int main(int argc, char *argv[])
 
     Progress progress(Progress::StandardErrorIsTerminal());
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    // ps shows the arguments as they stand in this memory: a password given in a connection
+    // text is masked there once it is read.
+    // Read byte for byte, so that the masked text has the same length.
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLatin1(argv[i]);
+        const qsizetype value = argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) + 1 : 0;
+        const QByteArray masked = (argument.left(value) + MaskedConnection(argument.mid(value))).toLatin1();
+        if (masked.size() == qsizetype(std::strlen(argv[i])))
+            std::memcpy(argv[i], masked.constData(), size_t(masked.size()));
+    }
     const CtlOptions &options = parsed.options;
     QString usageError = parsed.error;
     for (const QString &port : options.ports) {
@@ -40,6 +53,7 @@ int main(int argc, char *argv[])
     case Command::Read: return RunRead(options, progress);
     case Command::Write: return RunWrite(options, progress);
     case Command::Provision: return RunProvision(options, progress);
+    case Command::Journal: return RunJournal(options, progress);
     }
     return ExitUsage;
 }

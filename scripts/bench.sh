@@ -6,11 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages "${VX3915_BUILD_PACKAGES[@]}"
+ensure_packages "${VX3915_BUILD_PACKAGES[@]}" postgresql
 
 build=${1:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target bench_logpane bench_workflows bench_ctl vx3915-ctl vx3915-sim vx3915-ptyreport -j2
+cmake --build "$build" --target bench_logpane bench_workflows bench_ctl bench_journal vx3915-ctl vx3915-sim vx3915-ptyreport -j2
 
 export QT_QPA_PLATFORM=offscreen
 echo "== log pane"
@@ -22,6 +22,9 @@ VX3915_SIM="$PWD/$build/sim/vx3915-sim" \
 VX3915_PTYREPORT="$PWD/$build/sim/libvx3915-ptyreport.so" \
 LD_PRELOAD="$PWD/$build/sim/libvx3915-ptyreport.so" \
     "$build/bench/bench_workflows"
+echo
+echo "== provision's journal: a file and a database"
+"$build/bench/bench_journal"
 echo
 echo "== vx3915-ctl write, read and provision"
 # The speed and parity stay as they are, so the simulator needs no preload library here.

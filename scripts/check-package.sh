@@ -96,9 +96,10 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/vx
     || fail "vx3915-set --version failed: $version"
 [ "$version" = "vx3915-set $(dpkg-deb -f "$deb" Version)" ] || fail "vx3915-set --version says: $version"
 
-# Depends comes from dpkg-shlibdeps: it must name the Qt 6 libraries the binary links.
+# Depends comes from dpkg-shlibdeps: it must name the Qt 6 libraries the binary links, and
+# libpq5, which vx3915-ctl's journal in PostgreSQL needs.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libpq5; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends does not name $lib: $depends"
 done
 # Linked against the system's Qt, with no path into the build tree.

@@ -1,7 +1,9 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, only when
 # they are missing. Uses sudo when not root.
 
-VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libfontconfig-dev)
+# libpq-dev: vx3915-ctl's journal in PostgreSQL (the .deb then depends on libpq5).
+VX3915_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libfontconfig-dev
+    libpq-dev)
 
 # clang's sanitizer and libFuzzer runtime comes in one package per clang version
 # (libclang-rt-N-dev), and only the one that matches the clang in use works. Chosen here: the
@@ -25,9 +27,10 @@ clang_runtime_package() {
 # which dpkg-dev brings; lintian reads the manual pages with man-db), the X server and clients
 # that the window's title test and the start-up benchmark use, and Qt's private Gui headers,
 # with which the accessibility test turns accessibility on as a screen reader would, and a CJK
-# font, without which the log test could not measure wide characters.
+# font, without which the log test could not measure wide characters; the PostgreSQL server
+# that the journal's database tests start in a temporary folder (initdb, pg_ctl).
 VX3915_CHECK_PACKAGES=(clang "$(clang_runtime_package)" clang-tidy cppcheck dpkg-dev desktop-file-utils appstream file
-    lintian man-db xvfb x11-utils xdotool libxcb1-dev qt6-base-private-dev fonts-wqy-zenhei)
+    lintian man-db xvfb x11-utils xdotool libxcb1-dev qt6-base-private-dev fonts-wqy-zenhei postgresql)
 
 ensure_packages() {
     local missing=()

@@ -11,3 +11,4 @@ int RunDetect(const CtlOptions &options, Progress &progress);
 int RunRead(const CtlOptions &options, Progress &progress);
 int RunWrite(const CtlOptions &options, Progress &progress);
 int RunProvision(const CtlOptions &options, Progress &progress);
+int RunJournal(const CtlOptions &options, Progress &progress);

@@ -2,11 +2,12 @@
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/Printable.h"
 #include "ctl/core/PortName.h"
-#include "ctl/provision/Journal.h"
+#include "ctl/provision/OpenJournal.h"
 #include "ctl/provision/ProvisionLine.h"
 #include "ctl/session/PortUsersCheck.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/shell/Interruption.h"
+#include "ctl/shell/LiveBoard.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
 #include "serial/PortMap.h"
@@ -14,19 +15,20 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // What an existing journal says that the operator must know before the line starts.
-void ReportJournal(const Journal &journal, const JournalContents &contents, Progress &progress)
+void ReportJournal(const JournalStore &journal, const JournalContents &contents, Progress &progress)
 {
-    const QString path = Printable(journal.path());
+    const QString path = Printable(journal.shownName());
     for (const qint64 line : contents.unreadableLines)
         progress.message(QStringLiteral("journal %1: line %2 cannot be read (cut off?); it is skipped and left as it is.")
                              .arg(path)
                              .arg(line));
-    for (const JournalEntry &entry : ReservedWithoutOutcome(contents)) {
+    for (const JournalEntry &entry : journal.unfinishedUnits(contents)) {
         // Lines written before every line carried the device leave it out.
         const QString device = entry.deviceId.isEmpty() ? QString() : QStringLiteral(" (device %1)").arg(Printable(entry.deviceId));
         progress.message(QStringLiteral("journal %1: unit %2%3 on %4 was reserved at %5 and has no outcome: the run "
@@ -67,19 +69,44 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     if (!PortsFree(options, progress))
         return ExitCannotOpen;
 
-    Journal journal(options.journal, SignalStopRequests(), [&progress](const QString &text) { progress.message(text); });
+    // On a terminal one line per port is redrawn in place; --quiet keeps only the summary and
+    // what is not a port's state.
+    std::optional<LiveBoard> board;
+    if (options.quiet || Progress::StandardErrorIsTerminal()) {
+        QStringList ports;
+        for (const QString &given : options.ports)
+            ports << ShownName(*ParsePortName(given));
+        QStringList keys;
+        for (const Sequence &sequence : setup.sequences)
+            keys << sequence.key;
+        board.emplace(ports, keys, options.quiet);
+    }
+    Progress runProgress(false, {}, board ? &*board : nullptr);
+    Progress &said = board ? runProgress : progress;
+    const std::unique_ptr<JournalStore> store = MakeJournalStore(options.journal, setup.bench, SignalStopRequests(),
+                                                                 [&said](const QString &text) { said.message(text); });
+    JournalStore &journal = *store;
+    if (!journal.open()) {
+        if (journal.openFailureStatus() == ExitRefused)
+            return RefuseBeforeSending(said, {journal.errorText()});
+        said.message(journal.errorText());
+        said.message(QStringLiteral("Nothing was sent."));
+        return journal.openFailureStatus();
+    }
     JournalContents contents;
-    if (!journal.open() || !journal.read(contents)) {
+    if (!journal.read(contents)) {
         if (!journal.interrupted())
-            return RefuseBeforeSending(progress, {journal.errorText()});
-        progress.message(journal.errorText());
-        progress.message(QStringLiteral("Nothing was sent."));
+            return RefuseBeforeSending(said, {journal.errorText()});
+        said.message(journal.errorText());
+        said.message(QStringLiteral("Nothing was sent."));
         return ExitInterrupted;
     }
-    ReportJournal(journal, contents, progress);
+    ReportJournal(journal, contents, said);
+    contents = JournalContents(); // the journal keeps its own
 
     ProvisionRun run(setup, journal, options.start, options.restartTimeoutMs, options.count, options.again);
     run.setCheckNetworkMs(options.checkNetworkMs);
+    run.setBoard(board ? &*board : nullptr);
     // One bar on a terminal would be drawn over by the other lines.
     const bool terminal = options.ports.size() == 1 && Progress::StandardErrorIsTerminal();
     std::vector<int> statuses(size_t(options.ports.size()), ExitDone);
@@ -95,6 +122,8 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     }
     for (const auto &line : lines)
         line->wait();
+    if (board)
+        board->close();
 
     int status = ExitDone;
     if (InterruptCount() > 0)
@@ -106,16 +135,11 @@ int RunProvision(const CtlOptions &options, Progress &progress)
     const int done = run.doneCount();
     const int failed = run.failedCount();
     // Never more than the journal holds without saying so.
-    const int unrecorded = journal.unrecordedCount();
-    const QString notRecorded = unrecorded == 0 ? QString()
-                                                : QStringLiteral(": %1 outcome%2 not recorded in it, see stderr")
-                                                      .arg(unrecorded)
-                                                      .arg(unrecorded == 1 ? "" : "s");
     const QString summary = QStringLiteral("provisioned %1 unit%2, %3 failed (journal %4%5)\n")
                                 .arg(done)
                                 .arg(done == 1 ? "" : "s")
                                 .arg(failed)
-                                .arg(Printable(journal.path()), notRecorded);
+                                .arg(Printable(journal.shownName()), journal.missingText());
     if (!PrintResult(summary.toUtf8()) && status == ExitDone)
         status = ExitUsage;
     return status;

@@ -19,7 +19,29 @@ constexpr CommandWordRow commandWords[] = {
     {Command::Read, "read"},
     {Command::Write, "write"},
     {Command::Provision, "provision"},
+    {Command::Journal, "journal"},
 };
+
+// journal's actions and how many paths or connections each takes.
+struct JournalActionRow {
+    const char *word;
+    int arguments;
+    const char *usage;
+};
+constexpr JournalActionRow journalActions[] = {
+    {"export", 1, "journal export JOURNAL [--csv]"},
+    {"summary", 1, "journal summary JOURNAL"},
+    {"import", 2, "journal import FILE DATABASE"},
+};
+
+const JournalActionRow *JournalActionOf(const QString &word)
+{
+    for (const JournalActionRow &row : journalActions) {
+        if (word == QLatin1String(row.word))
+            return &row;
+    }
+    return nullptr;
+}
 
 struct Parser {
     QStringList arguments;
@@ -75,6 +97,19 @@ bool Parser::positional(const QString &argument)
     if ((options.command == Command::Write || options.command == Command::Provision) && options.file.isEmpty()) {
         options.file = argument;
         return true;
+    }
+    if (options.command == Command::Journal) {
+        if (options.journalAction.isEmpty()) {
+            if (JournalActionOf(argument) == nullptr)
+                return fail(QStringLiteral("journal takes export, summary or import, not \"%1\"").arg(Echoed(argument)));
+            options.journalAction = argument;
+            return true;
+        }
+        const JournalActionRow *row = JournalActionOf(options.journalAction);
+        if (options.journalArguments.size() < row->arguments) {
+            options.journalArguments << argument;
+            return true;
+        }
     }
     return fail(QStringLiteral("unexpected argument \"%1\"").arg(Echoed(argument)));
 }
@@ -134,6 +169,16 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
             parser.option(argument);
         else
             parser.positional(argument);
+    }
+    if (parser.error.isEmpty() && *command == Command::Journal) {
+        const JournalActionRow *row = JournalActionOf(parser.options.journalAction);
+        if (row == nullptr)
+            parser.fail(QStringLiteral("journal needs export, summary or import"));
+        else if (parser.options.journalArguments.size() < row->arguments)
+            parser.fail(QStringLiteral("usage: vx3915-ctl %1").arg(QLatin1String(row->usage)));
+        else if (parser.options.csv && parser.options.journalAction != QLatin1String("export"))
+            parser.fail(QStringLiteral("--csv belongs to journal export"));
+        return {parser.options, parser.error};
     }
     if (parser.error.isEmpty() && *command != Command::Ports && parser.options.ports.isEmpty())
         parser.fail(QStringLiteral("--port is needed"));

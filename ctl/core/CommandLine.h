@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class Command { Ports, Detect, Read, Write, Provision, Help, Version };
+enum class Command { Ports, Detect, Read, Write, Provision, Help, Version, Journal };
 
 // What the command line asks for.
 struct CtlOptions {
@@ -24,12 +24,17 @@ struct CtlOptions {
     bool verify = true;     // not --no-verify
     bool dryRun = false;    // write --dry-run: read, check, show the changes, send nothing
     int restartTimeoutMs = DefaultRestartTimeoutMs; // --restart-timeout
-    QString journal;        // provision --journal FILE
+    QString journal;        // provision --journal FILE or database connection
+    QString bench;          // provision --bench NAME; empty: the host name
     QStringList sequences;  // provision --next KEY=FIRST, in order
     int count = 0;          // provision --count N; 0 runs until interrupted
     bool again = false;     // provision --again: write a unit that the journal records as done
     int checkNetworkMs = 0; // write and provision --check-network[=S]: how long the connection may take
                             // (and the data as long again); 0 when not asked
+    QString journalAction;  // journal export, summary or import
+    QStringList journalArguments; // its JOURNAL, or import's FILE and DATABASE
+    bool csv = false;       // journal export --csv
+    bool quiet = false;     // provision --quiet: the summary, and messages that are not a port's state
 };
 
 struct ParsedCommandLine {

@@ -1,11 +1,16 @@
 #include "ctl/core/FinishedUnits.h"
 
 #include "ctl/core/ReportChecks.h"
+#include "ctl/core/ReportOutput.h"
 #include "ctl/core/UnitIdentity.h"
 #include "protocol/SettingValues.h"
 #include "protocol/SettingsTable.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <functional>
 
 protocol::ConverterReport ReportOfJsonObject(const QJsonObject &object)
 {
@@ -24,11 +29,23 @@ protocol::ConverterReport ReportOfJsonObject(const QJsonObject &object)
 std::optional<FinishedUnit> FinishedUnitReporting(const JournalContents &journal, const protocol::ConverterReport &report)
 {
     // The latest first: a unit written again is known by its latest values.
-    for (qsizetype i = journal.entries.size() - 1; i >= 0; --i) {
+    QList<qsizetype> candidates;
+    if (journal.compact) {
+        // Only a done line with the report's MAC can give all its values.
+        const QJsonObject reported = QJsonDocument::fromJson(ReportJsonLine(report)).object();
+        candidates = journal.doneByMac.values(reported.value(QLatin1String("mac")).toString().toUpper());
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    } else {
+        for (qsizetype i = journal.entries.size() - 1; i >= 0; --i)
+            candidates << i;
+    }
+    for (const qsizetype i : std::as_const(candidates)) {
         const JournalEntry &entry = journal.entries.at(i);
         if (entry.event != QLatin1String("done"))
             continue;
-        const protocol::ConverterReport after = ReportOfJsonObject(entry.object.value(QLatin1String("after")).toObject());
+        const QJsonObject afterObject = journal.compact ? QJsonDocument::fromJson(journal.doneAfters.value(i)).object()
+                                                        : entry.object.value(QLatin1String("after")).toObject();
+        const protocol::ConverterReport after = ReportOfJsonObject(afterObject);
         if (!MissingSettingKeys(after).isEmpty())
             continue;
         const QJsonValue doneId = entry.object.value(QLatin1String("device_id"));

@@ -99,10 +99,13 @@ QString UsageText()
         "  vx3915-ctl read   --port PORT [--json] [--force]\n"
         "  vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--force] [--dry-run]\n"
         "                    [--restart-timeout SECONDS] [--check-network[=SECONDS]]\n"
-        "  vx3915-ctl provision --port PORT [--port PORT]... --journal FILE [TEMPLATE|-]\n"
+        "  vx3915-ctl provision --port PORT [--port PORT]... --journal FILE|DATABASE [TEMPLATE|-]\n"
         "                    [--set KEY=VALUE]... [--next KEY=FIRST]... [--count N] [--again]\n"
-        "                    [--speed S] [--parity P] [--restart-timeout SECONDS]\n"
+        "                    [--speed S] [--parity P] [--restart-timeout SECONDS] [--bench NAME] [--quiet]\n"
         "                    [--check-network[=SECONDS]]\n"
+        "  vx3915-ctl journal export JOURNAL [--csv]\n"
+        "  vx3915-ctl journal summary JOURNAL\n"
+        "  vx3915-ctl journal import FILE DATABASE\n"
         "  vx3915-ctl --help | --version\n");
 }
 
@@ -125,6 +128,8 @@ QString HelpText()
                "  provision  Set up unit after unit on each --port: wait for a unit, read it,\n"
                "           reserve its own values in the journal, write TEMPLATE's keys, --set\n"
                "           and --next over them as write does, verify, and journal the result.\n"
+               "  journal  export: one row per unit (JSON Lines, or CSV); summary: the shift's\n"
+               "           account; import: move a file journal into a database.\n"
                "\n"
                "Options:\n")
            + OptionLines() + QLatin1Char('\n') + KeysParagraph()

@@ -34,8 +34,12 @@ QByteArray TimeText(const QDateTime &time)
 
 QByteArray Head(const char *event, const JournalUnit &unit)
 {
-    return Member("event", JsonText(QString::fromLatin1(event))) + ", " + Member("unit", QByteArray::number(unit.number))
-           + ", " + Member("port", JsonText(unit.port)) + ", " + Member("device_id", JsonText(unit.deviceId));
+    QByteArray head = Member("event", JsonText(QString::fromLatin1(event))) + ", "
+                      + Member("unit", QByteArray::number(unit.number)) + ", " + Member("port", JsonText(unit.port))
+                      + ", " + Member("device_id", JsonText(unit.deviceId));
+    if (!unit.bench.isEmpty())
+        head += ", " + Member("bench", JsonText(unit.bench));
+    return head;
 }
 
 // How every line of this program begins: a line cut off after it is still one of ours.
@@ -76,60 +80,112 @@ Parsed EntryOf(const QByteArray &line)
             {}};
 }
 
+// What HandedOutOf gives, for one reserved line.
+void AddHandedOut(QHash<QString, HandedOut> &handedOut, const QJsonObject &line)
+{
+    const QJsonObject values = line.value(QLatin1String("values")).toObject();
+    const QJsonValue sequenced = line.value(QLatin1String("sequenced"));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const std::optional<SequenceKind> kind = SequenceKindOf(it.key());
+        const std::optional<quint64> number = kind && it.value().isString() ? SequenceNumberOf(*kind, it.value().toString())
+                                                                           : std::nullopt;
+        if (!number)
+            continue;
+        HandedOut &key = handedOut[it.key()];
+        key.taken.insert(*number);
+        const bool bySequence = sequenced.isUndefined() || sequenced.toArray().contains(QJsonValue(it.key()));
+        if (bySequence && (!key.highestSequenced || *number > *key.highestSequenced))
+            key.highestSequenced = number;
+    }
+}
+
+void AddCompact(JournalContents &journal, const JournalEntry &entry)
+{
+    if (entry.event == QLatin1String("reserved")) {
+        AddHandedOut(journal.handedOut, entry.object);
+        journal.openUnits.insert(entry.unit, entry);
+        return;
+    }
+    journal.openUnits.remove(entry.unit);
+    if (entry.event != QLatin1String("done"))
+        return;
+    JournalEntry kept{entry.event, entry.unit, {}, entry.deviceId, {}};
+    const QJsonObject after = entry.object.value(QLatin1String("after")).toObject();
+    journal.doneAfters << QJsonDocument(after).toJson(QJsonDocument::Compact);
+    if (entry.object.contains(QLatin1String("device_id")))
+        kept.object.insert(QStringLiteral("device_id"), entry.object.value(QLatin1String("device_id")));
+    journal.doneByMac.insert(after.value(QLatin1String("mac")).toString().toUpper(), journal.entries.size());
+    journal.entries << kept;
+}
+
 } // namespace
+
+void ReadMoreJournal(JournalContents &journal, const QByteArray &wholeLines)
+{
+    if (!journal.problems.isEmpty())
+        return;
+    QList<QByteArray> lines = wholeLines.split('\n');
+    if (wholeLines.endsWith('\n'))
+        lines.removeLast();
+    for (const QByteArray &raw : std::as_const(lines)) {
+        const qint64 number = ++journal.lineCount;
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        const Parsed parsed = EntryOf(line);
+        const bool first = journal.highestUnit == 0 && journal.unreadableLines.isEmpty();
+        if (first && !parsed.entry && parsed.problem.isEmpty() && !line.startsWith(OwnLineStart)) {
+            // Another file (a link followed by mistake, a wrong name) is never appended to.
+            journal.problems << QStringLiteral("line %1 is not a journal line: this is not a journal of provision").arg(number);
+            return;
+        }
+        if (!parsed.problem.isEmpty()) {
+            journal.problems << QStringLiteral("line %1: %2").arg(number).arg(parsed.problem);
+        } else if (parsed.entry) {
+            if (journal.compact)
+                AddCompact(journal, *parsed.entry);
+            else
+                journal.entries << *parsed.entry;
+            journal.highestUnit = qMax(journal.highestUnit, parsed.entry->unit);
+        } else {
+            journal.unreadableLines << number;
+        }
+    }
+    if (journal.highestUnit == std::numeric_limits<qint64>::max())
+        journal.problems << QStringLiteral("unit %1 is the last unit number there is: start a new journal").arg(journal.highestUnit);
+}
+
+JournalContents CompactJournal()
+{
+    JournalContents journal;
+    journal.compact = true;
+    return journal;
+}
 
 JournalContents ReadJournal(const QByteArray &text)
 {
     JournalContents journal;
     journal.endsMidLine = !text.isEmpty() && !text.endsWith('\n');
-    const QList<QByteArray> lines = text.split('\n');
-    bool first = true;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.isEmpty())
-            continue;
-        const Parsed parsed = EntryOf(line);
-        if (first && !parsed.entry && parsed.problem.isEmpty() && !line.startsWith(OwnLineStart)) {
-            // Another file (a link followed by mistake, a wrong name) is never appended to.
-            journal.problems << QStringLiteral("line %1 is not a journal line: this is not a journal of provision").arg(i + 1);
-            return journal;
-        }
-        first = false;
-        if (!parsed.problem.isEmpty()) {
-            journal.problems << QStringLiteral("line %1: %2").arg(i + 1).arg(parsed.problem);
-        } else if (parsed.entry) {
-            journal.entries << *parsed.entry;
-            journal.highestUnit = qMax(journal.highestUnit, parsed.entry->unit);
-        } else {
-            journal.unreadableLines << qint64(i + 1);
-        }
-    }
-    if (journal.highestUnit == std::numeric_limits<qint64>::max())
-        journal.problems << QStringLiteral("unit %1 is the last unit number there is: start a new journal").arg(journal.highestUnit);
+    ReadMoreJournal(journal, journal.endsMidLine ? text + '\n' : text);
     return journal;
 }
 
-HandedOut HandedOutOf(const JournalContents &journal, const QString &key, SequenceKind kind)
+HandedOut HandedOutOf(const JournalContents &journal, const QString &key, SequenceKind)
 {
-    HandedOut handedOut;
+    if (journal.compact)
+        return journal.handedOut.value(key);
+    QHash<QString, HandedOut> handedOut;
     for (const JournalEntry &entry : journal.entries) {
-        if (entry.event != QLatin1String("reserved"))
-            continue;
-        const QJsonValue value = entry.object.value(QLatin1String("values")).toObject().value(key);
-        const std::optional<quint64> number = value.isString() ? SequenceNumberOf(kind, value.toString()) : std::nullopt;
-        if (!number)
-            continue;
-        handedOut.taken.insert(*number);
-        const QJsonValue sequenced = entry.object.value(QLatin1String("sequenced"));
-        const bool bySequence = sequenced.isUndefined() || sequenced.toArray().contains(QJsonValue(key));
-        if (bySequence && (!handedOut.highestSequenced || *number > *handedOut.highestSequenced))
-            handedOut.highestSequenced = number;
+        if (entry.event == QLatin1String("reserved"))
+            AddHandedOut(handedOut, entry.object);
     }
-    return handedOut;
+    return handedOut.value(key);
 }
 
 QList<JournalEntry> ReservedWithoutOutcome(const JournalContents &journal)
 {
+    if (journal.compact)
+        return journal.openUnits.values();
     QSet<qint64> ended;
     for (const JournalEntry &entry : journal.entries) {
         if (entry.event != QLatin1String("reserved"))

@@ -4,8 +4,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
+#include <QMultiHash>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -25,6 +28,15 @@ struct JournalContents {
     QList<JournalEntry> entries;
     QList<qint64> unreadableLines; // lines that are not an event (a torn last line, say)
     bool endsMidLine = false;      // the text does not end with a line break
+    qint64 lineCount = 0;          // whole lines read so far, blank ones too
+    // Read for provision, a journal keeps only what a reservation needs, so that its memory
+    // does not grow with every line: `entries` holds the done lines alone, each with only its
+    // device_id (its after is in doneAfters, as compact JSON text), and these hold the rest.
+    bool compact = false;
+    QHash<QString, HandedOut> handedOut;         // by key, from every reserved line
+    QMap<qint64, JournalEntry> openUnits;        // reserved lines that no outcome followed yet
+    QMultiHash<QString, qsizetype> doneByMac;    // done entries by their after's MAC
+    QList<QByteArray> doneAfters;                // beside entries
     qint64 highestUnit = 0;
     // Why the journal must not be used at all: not a journal, or a unit number that cannot
     // be held. Skipping such a line would hand its values out again.
@@ -33,8 +45,13 @@ struct JournalContents {
 
 // Reads a journal's text. Blank lines are skipped quietly. Pure.
 JournalContents ReadJournal(const QByteArray &text);
+// An empty journal that keeps only what provision needs (`compact`).
+JournalContents CompactJournal();
+// Adds the whole lines that followed what `journal` holds (text ending with a line break, or
+// empty), so that a journal is read once and then only what was appended. Pure.
+void ReadMoreJournal(JournalContents &journal, const QByteArray &wholeLines);
 
-// What the "reserved" lines hold of `key`, read as values of `kind`. A line that lists its
+// What the "reserved" lines hold of `key`, read as values of `kind` (the key's own). A line that lists its
 // "sequenced" keys counts only those as a sequence's; an older line without the list counts
 // every value as one.
 HandedOut HandedOutOf(const JournalContents &journal, const QString &key, SequenceKind kind);
@@ -49,6 +66,7 @@ struct JournalUnit {
     qint64 number = 0;
     QString port;
     QString deviceId;
+    QString bench; // --bench; left out of the line when empty
 };
 QByteArray ReservedLine(const JournalUnit &unit, const KeyTexts &values, const QStringList &sequenced,
                         const QDateTime &time);

@@ -72,6 +72,14 @@ QString TakeJournal(CtlOptions &options, const QString &, const QString &file)
     return {};
 }
 
+QString TakeBench(CtlOptions &options, const QString &name, const QString &bench)
+{
+    if (bench.trimmed().isEmpty())
+        return QStringLiteral("%1 needs a name").arg(name);
+    options.bench = bench;
+    return {};
+}
+
 QString TakeSequence(CtlOptions &options, const QString &name, const QString &sequence)
 {
     if (sequence.indexOf(QLatin1Char('=')) < 1)
@@ -121,6 +129,18 @@ QString TakeNoVerify(CtlOptions &options, const QString &, const QString &)
     return {};
 }
 
+QString TakeCsv(CtlOptions &options, const QString &, const QString &)
+{
+    options.csv = true;
+    return {};
+}
+
+QString TakeQuiet(CtlOptions &options, const QString &, const QString &)
+{
+    options.quiet = true;
+    return {};
+}
+
 QString TakeDryRun(CtlOptions &options, const QString &, const QString &)
 {
     options.dryRun = true;
@@ -145,7 +165,7 @@ QString TakeCheckNetwork(CtlOptions &options, const QString &name, const QString
     return {};
 }
 
-std::array<Option, 15> MakeTable()
+std::array<Option, 18> MakeTable()
 {
     using protocol::ListKind;
     const QString seconds = QString::number(DefaultRestartTimeoutMs / 1000.0);
@@ -174,8 +194,12 @@ std::array<Option, 15> MakeTable()
             QStringLiteral("read, check and show the changes; send nothing."), TakeDryRun},
         {QStringLiteral("--restart-timeout"), {Command::Write, Command::Provision}, QStringLiteral("S"),
             QStringLiteral("wait this long for the restart (%1).").arg(seconds), TakeRestartTimeout},
-        {QStringLiteral("--journal"), {Command::Provision}, QStringLiteral("FILE"),
-            QStringLiteral("the JSON Lines journal (appended, never cut)."), TakeJournal},
+        {QStringLiteral("--journal"), {Command::Provision}, QStringLiteral("FILE|DATABASE"),
+            QStringLiteral("the JSON Lines journal (appended, never cut), or a PostgreSQL\n"
+                           "connection (postgresql://..., host=... dbname=...) that several benches share."),
+            TakeJournal},
+        {QStringLiteral("--bench"), {Command::Provision}, QStringLiteral("NAME"),
+            QStringLiteral("the bench's name in the journal (the host name)."), TakeBench},
         {QStringLiteral("--next"), {Command::Provision}, QStringLiteral("KEY=FIRST"),
             QStringLiteral("FIRST for the first unit, then the next value (%1); goes on after the highest its "
                            "sequences gave in the journal, past every value taken.")
@@ -191,6 +215,11 @@ std::array<Option, 15> MakeTable()
                            "S seconds for the connection (%1) and as long again for the data.")
                 .arg(DefaultNetworkCheckMs / 1000),
             TakeCheckNetwork},
+        {QStringLiteral("--quiet"), {Command::Provision}, QString(),
+            QStringLiteral("no port states (on a terminal: no live view), only the summary\nand what else must be said."),
+            TakeQuiet},
+        {QStringLiteral("--csv"), {Command::Journal}, QString(),
+            QStringLiteral("export: CSV (RFC 4180) instead of JSON Lines."), TakeCsv},
     }};
 }
 
@@ -208,7 +237,7 @@ QStringList CommandSet::words() const
 
 std::span<const Option> OptionTable()
 {
-    static const std::array<Option, 15> table = MakeTable();
+    static const std::array<Option, 18> table = MakeTable();
     return table;
 }
 

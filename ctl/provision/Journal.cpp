@@ -1,5 +1,6 @@
 #include "ctl/provision/Journal.h"
 
+#include "ctl/core/ExitStatus.h"
 #include "ctl/core/LockHolder.h"
 #include "ctl/core/Printable.h"
 
@@ -24,6 +25,8 @@ constexpr int lockRetryMs = 50;
 constexpr int lockWaitToldAfterMs = 1000;
 // The first line tells a journal from another file; a longer one is cut here.
 constexpr qsizetype headBytesAtMost = 65536;
+// A journal is read on in pieces of about this size.
+constexpr qsizetype readPieceBytes = 1 << 20;
 // A journal replaced over and over while this process looks is given up.
 constexpr int reopensAtMost = 10;
 
@@ -149,6 +152,23 @@ bool Journal::open()
     return fd_ >= 0;
 }
 
+int Journal::openFailureStatus() const
+{
+    return ExitRefused;
+}
+
+QString Journal::missingText()
+{
+    const int unrecorded = unrecordedCount();
+    return unrecorded == 0 ? QString()
+                           : QStringLiteral(": %1 outcome%2 not recorded in it, see stderr").arg(unrecorded).arg(unrecorded == 1 ? "" : "s");
+}
+
+QList<JournalEntry> Journal::unfinishedUnits(const JournalContents &contents) const
+{
+    return ReservedWithoutOutcome(contents);
+}
+
 QString Journal::waitingText() const
 {
     struct stat status {};
@@ -220,6 +240,8 @@ bool Journal::lock(int stopsBefore)
             return false;
         ::close(fd_);
         fd_ = fd;
+        read_ = CompactJournal();
+        readTo_ = 0;
         if (notice_) {
             notice_(QStringLiteral("journal %1 was replaced by another file while the run went on (an editor's save?): "
                                    "it is read again and the run goes on in it.")
@@ -228,11 +250,20 @@ bool Journal::lock(int stopsBefore)
     }
 }
 
-bool Journal::readLocked(QByteArray &text)
+bool Journal::readLocked()
 {
-    text.clear();
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        return fail(QStringLiteral("cannot be read"));
+    if (status.st_size < readTo_) {
+        // Cut short in place: what was read no longer stands.
+        read_ = CompactJournal();
+        readTo_ = 0;
+    }
+    // A piece at a time, so that a long journal never stands in memory whole.
+    QByteArray text;
     char buffer[65536];
-    off_t at = 0;
+    off_t at = readTo_;
     for (;;) {
         const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR)
@@ -240,10 +271,31 @@ bool Journal::readLocked(QByteArray &text)
         if (n < 0)
             return fail(QStringLiteral("cannot be read"));
         if (n == 0)
-            return true;
+            break;
         text.append(buffer, n);
         at += n;
+        if (text.size() >= readPieceBytes) {
+            const qsizetype whole = text.lastIndexOf('\n') + 1;
+            ReadMoreJournal(read_, text.left(whole));
+            readTo_ += off_t(whole);
+            text.remove(0, whole);
+        }
     }
+    // A line still being written (or torn) is read once it ends.
+    const qsizetype whole = text.lastIndexOf('\n') + 1;
+    ReadMoreJournal(read_, text.left(whole));
+    readTo_ += off_t(whole);
+    tail_ = text.mid(whole);
+    read_.endsMidLine = !tail_.isEmpty();
+    return true;
+}
+
+JournalContents Journal::withTail() const
+{
+    // Rare (a torn journal), so a copy does.
+    JournalContents contents = read_;
+    ReadMoreJournal(contents, tail_ + '\n');
+    return contents;
 }
 
 bool Journal::appendLocked(const QByteArray &line, bool endsMidLine)
@@ -269,10 +321,10 @@ bool Journal::update(const std::function<QByteArray(const JournalContents &)> &d
     const std::lock_guard<std::mutex> guard(mutex_);
     if (!lock(0))
         return false;
-    QByteArray text;
-    bool written = readLocked(text);
+    bool written = readLocked();
     if (written) {
-        const JournalContents contents = ReadJournal(text);
+        const JournalContents torn = tail_.isEmpty() ? JournalContents() : withTail();
+        const JournalContents &contents = tail_.isEmpty() ? read_ : torn;
         if (!contents.problems.isEmpty()) {
             written = refuse(contents.problems.join(QStringLiteral("; ")) + QStringLiteral("; nothing is written to it"));
         } else {

@@ -9,7 +9,7 @@
 #include "ctl/core/SessionTexts.h"
 #include "ctl/core/UnitIdentity.h"
 #include "ctl/core/Wording.h"
-#include "ctl/provision/Journal.h"
+#include "ctl/provision/JournalStore.h"
 #include "ctl/session/ConverterWrite.h"
 #include "ctl/session/LocalAddresses.h"
 #include "ctl/session/NetworkCheck.h"
@@ -237,7 +237,7 @@ int Line::provision(const protocol::ConverterReport &before)
     const QString deviceId = DeviceIdOf(before);
     const QString device = Printable(deviceId);
     const QDateTime now = QDateTime::currentDateTime();
-    JournalUnit unit{0, portText_, deviceId};
+    JournalUnit unit{0, portText_, deviceId, run_.setup().bench};
     UnitValues values;
     WritePlan plan;
     std::optional<FinishedUnit> finished;
@@ -412,7 +412,7 @@ int Line::run()
 
 } // namespace
 
-ProvisionRun::ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs,
+ProvisionRun::ProvisionRun(const ProvisionSetup &setup, JournalStore &journal, HostSettings start, int restartTimeoutMs,
                            int count, bool again)
     : setup_(setup)
     , journal_(journal)
@@ -501,6 +501,6 @@ int RunProvisionLine(const PortName &port, const QString &portText, ProvisionRun
 {
     SerialLink link(port);
     // The journal keeps the path as given; the terminal gets it escaped.
-    Progress progress(terminal, ShownName(port) + QStringLiteral(": "));
+    Progress progress(terminal, ShownName(port) + QStringLiteral(": "), run.board());
     return RunProvisionLine(link, portText, run, progress, SignalStopRequests());
 }

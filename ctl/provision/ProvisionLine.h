@@ -11,7 +11,8 @@
 #include <set>
 
 class ConverterLink;
-class Journal;
+class JournalStore;
+class LiveBoard;
 class Progress;
 
 // What the lines of one provision run share: the setup, the journal (and through it the
@@ -19,11 +20,11 @@ class Progress;
 class ProvisionRun
 {
 public:
-    ProvisionRun(const ProvisionSetup &setup, Journal &journal, HostSettings start, int restartTimeoutMs, int count,
+    ProvisionRun(const ProvisionSetup &setup, JournalStore &journal, HostSettings start, int restartTimeoutMs, int count,
                  bool again = false);
 
     const ProvisionSetup &setup() const { return setup_; }
-    Journal &journal() { return journal_; }
+    JournalStore &journal() { return journal_; }
     HostSettings start() const { return start_; }
     int restartTimeoutMs() const { return restartTimeoutMs_; }
     // Which sequences have said that they do not start at their FIRST.
@@ -33,6 +34,9 @@ public:
     // --check-network: how long each unit's connection may take, and its data; 0 when not asked.
     void setCheckNetworkMs(int ms);
     int checkNetworkMs() const { return checkNetworkMs_; }
+    // The live view the lines report to; null without one.
+    LiveBoard *board() const { return board_; }
+    void setBoard(LiveBoard *board) { board_ = board; }
 
     // A line may begin a unit only while done and begun units stay within --count.
     bool claimUnit();
@@ -55,7 +59,7 @@ public:
 
 private:
     const ProvisionSetup &setup_;
-    Journal &journal_;
+    JournalStore &journal_;
     HostSettings start_;
     int restartTimeoutMs_;
     int count_;
@@ -68,6 +72,7 @@ private:
     std::set<qint64> noticed_;
     std::atomic<int> stopStatus_{0};
     SaidOnce pastFirstTold_;
+    LiveBoard *board_ = nullptr;
 };
 
 // One line: unit after unit on one port until the run ends. The exit status of the line.

@@ -6,6 +6,8 @@
 #include "protocol/GeneratedMac.h"
 #include "protocol/SettingsTable.h"
 
+#include <QSysInfo>
+
 #include <algorithm>
 
 namespace {
@@ -29,6 +31,7 @@ bool IsMacNow(const QString &assignment)
 ProvisionSetup SetUpProvision(const CtlOptions &options, const QDateTime &now)
 {
     ProvisionSetup setup;
+    setup.bench = options.bench.isEmpty() ? QSysInfo::machineHostName() : options.bench;
     if (!options.file.isEmpty()) {
         SettingsInput file;
         AddSettingsFile(file, options.file);

@@ -27,6 +27,7 @@ struct ProvisionSetup {
     QList<Sequence> sequences;  // --next, in order
     QStringList problems;       // refused input: the run does not start
     QStringList notes;          // what was left out of the template, for standard error
+    QString bench;              // --bench, or this machine's host name
 };
 
 // Reads the template (the options' file; "-" is standard input) and checks everything.

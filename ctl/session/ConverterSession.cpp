@@ -282,6 +282,7 @@ Outcome ConverterSession::sendAndReset(const QList<QByteArray> &frames, int &sen
             return stop(lost());
         ++sent;
         framesLeft_ = int(frames.size()) - sent;
+        progress_.state(QStringLiteral("writing %1 of %2").arg(sent).arg(frames.size()));
         if (!pause(pauseAfterFrameMs))
             return stop(Outcome::Interrupted);
     }

@@ -1,6 +1,7 @@
 #include "ctl/shell/Progress.h"
 
 #include "ctl/core/ExitStatus.h"
+#include "ctl/shell/LiveBoard.h"
 #include "ctl/shell/StandardOutput.h"
 
 #include <mutex>
@@ -11,9 +12,10 @@ constexpr int BarWidth = 30;
 std::mutex writing;
 }
 
-Progress::Progress(bool terminal, QString prefix)
+Progress::Progress(bool terminal, QString prefix, LiveBoard *board)
     : terminal_(terminal)
     , prefix_(std::move(prefix))
+    , board_(board)
 {
 }
 
@@ -24,12 +26,20 @@ bool Progress::StandardErrorIsTerminal()
 
 void Progress::message(const QString &text)
 {
+    if (board_ != nullptr) {
+        board_->message(prefix_, text);
+        return;
+    }
     finish();
     write(prefix_ + text + QLatin1Char('\n'));
 }
 
 void Progress::step(int done, int total, const QString &text)
 {
+    if (board_ != nullptr) {
+        board_->message(prefix_, text);
+        return;
+    }
     if (!terminal_) {
         write(prefix_ + text + QLatin1Char('\n'));
         return;
@@ -47,6 +57,12 @@ void Progress::finish()
         return;
     barShown_ = false;
     write(QStringLiteral("\r\x1b[K"));
+}
+
+void Progress::state(const QString &text)
+{
+    if (board_ != nullptr)
+        board_->message(prefix_, text);
 }
 
 void Progress::write(const QString &text)

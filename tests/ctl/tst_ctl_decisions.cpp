@@ -46,14 +46,14 @@ namespace {
 QByteArray Reserved(qint64 unit, const char *key, const char *value)
 {
     const QString name = QString::fromLatin1(key);
-    return ReservedLine({unit, QStringLiteral("COM1"), QStringLiteral("3915")}, {{name, QString::fromLatin1(value)}},
+    return ReservedLine({unit, QStringLiteral("COM1"), QStringLiteral("3915"), {}}, {{name, QString::fromLatin1(value)}},
                         {name}, QDateTime::fromSecsSinceEpoch(0));
 }
 
 // A value that no sequence gave (mac=now).
 QByteArray ReservedUnsequenced(qint64 unit, const char *key, const char *value)
 {
-    return ReservedLine({unit, QStringLiteral("COM1"), QStringLiteral("3915")},
+    return ReservedLine({unit, QStringLiteral("COM1"), QStringLiteral("3915"), {}},
                         {{QString::fromLatin1(key), QString::fromLatin1(value)}}, {}, QDateTime::fromSecsSinceEpoch(0));
 }
 
@@ -294,15 +294,15 @@ void CtlDecisionsTest::journalThatMustNotBeUsed()
 void CtlDecisionsTest::journalLinesReadBack()
 {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(1'800'000'000'123, Qt::UTC);
-    const QByteArray reserved = ReservedLine({3, "COM5", "3915"}, {{"converter_ip", "10.0.0.19"}, {"mac", "26-12-13-16-12-34"}},
+    const QByteArray reserved = ReservedLine({3, "COM5", "3915", {}}, {{"converter_ip", "10.0.0.19"}, {"mac", "26-12-13-16-12-34"}},
                                              {"converter_ip"}, time);
     QVERIFY(reserved.endsWith("}\n"));
     QCOMPARE(reserved.count('\n'), 1);
     QVERIFY(reserved.startsWith(R"({"event": "reserved", "unit": 3, "port": "COM5", "device_id": "3915", "values": {"converter_ip": "10.0.0.19")"));
-    const QByteArray failed = FailedLine({4, "COM6", "39\x1b]0;x\x07"}, 130, "Interrupted by \"SIGINT\".\n", {"converter_ip", "gateway"},
+    const QByteArray failed = FailedLine({4, "COM6", "39\x1b]0;x\x07", {}}, 130, "Interrupted by \"SIGINT\".\n", {"converter_ip", "gateway"},
                                          true, time);
     // Past 10^9 and past 2^53: numbers a double would not hold exactly.
-    const QByteArray done = DoneLine({9007199254740993, "COM5", "3916"}, R"({"converter_ip": "1.2.3.4"})",
+    const QByteArray done = DoneLine({9007199254740993, "COM5", "3916", {}}, R"({"converter_ip": "1.2.3.4"})",
                                      R"({"converter_ip": "10.0.0.19"})", time);
     const JournalContents journal = ReadJournal(reserved + failed + done);
     QVERIFY(journal.unreadableLines.isEmpty());

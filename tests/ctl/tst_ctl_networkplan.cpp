@@ -181,7 +181,7 @@ void NetworkPlanTest::theDoneLineCarriesTheNetworkObject()
     times.mode = NetworkMode::Udp;
     times.toSerialMs = 31;
     times.toNetworkMs = 28;
-    const QByteArray line = DoneLine({7, "COM1", "3915"}, "{}", "{}", NetworkJson(times), QDateTime::currentDateTime());
+    const QByteArray line = DoneLine({7, "COM1", "3915", {}}, "{}", "{}", NetworkJson(times), QDateTime::currentDateTime());
     const QJsonObject object = QJsonDocument::fromJson(line).object();
     QCOMPARE(object.value("event").toString(), QStringLiteral("done"));
     const QJsonObject network = object.value("network").toObject();

@@ -33,6 +33,7 @@ private slots:
     void journalGoesOnPastBigUnitNumbersAndOnlyAfterItsSequences();
     void journalThatCannotBeWrittenStopsTheLine();
     void waitForTheJournalsLockEndsAtASignal();
+    void quietSaysOnlyTheSummaryAndFailures();
 
 private:
     QTemporaryDir files_;
@@ -343,6 +344,31 @@ void CtlProvisionTest::waitForTheJournalsLockEndsAtASignal()
     QVERIFY2(run.err().trimmed().endsWith("Nothing was sent."), qPrintable(run.err()));
     QVERIFY2(run.err().contains("SIGTERM"), qPrintable(run.err()));
     QCOMPARE(held.size(), 0);
+}
+
+void CtlProvisionTest::quietSaysOnlyTheSummaryAndFailures()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    const QString journal = files_.filePath("quiet.jsonl");
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "1",
+                          "--quiet"});
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
+    QCOMPARE(run.err(), QString());
+    QCOMPARE(run.out(), QByteArray("provisioned 1 unit, 0 failed (journal " + journal.toUtf8() + ")\n"));
+
+    // The second unit never answers after its restart.
+    QVERIFY(sim.replaceUnit(300));
+    ProvisionProcess failing({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "1",
+                              "--quiet", "--restart-timeout", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(sim.commands().count("RESET") == 2, 30000);
+    sim.stop();
+    QVERIFY2(failing.waitFor("COM1: failed (unit 2: "), qPrintable(failing.err()));
+    ::kill(pid_t(failing.pid()), SIGINT);
+    QVERIFY(failing.finish());
+    QVERIFY2(!failing.err().contains("Waiting for") && !failing.err().contains("reserved"), qPrintable(failing.err()));
 }
 
 QTEST_GUILESS_MAIN(CtlProvisionTest)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
+
 // Which unit is on provision's line, against simulated units taken off and replaced through
 // the simulator's control pipe: a unit pulled or swapped at each stage, a finished unit that
 // stays, leaves, or comes back to the next run, and one replaced by a unit with its device id.
@@ -98,7 +100,7 @@ void CtlProvisionUnitsTest::pulledOrSwappedAtEachStage_data()
                                                          << onlyTheNewUnit << QString() << false;
     QTest::newRow("pulled during the report") << QByteArray("IPCONFIG") << 1 << 50 << 2000 << false << onlyTheNewUnit
                                               << QString() << false;
-    // Reading the long journal takes longer than the report.
+    // Reading what another process appended meanwhile takes longer than the report.
     QTest::newRow("swapped between the read and the frames")
         << QByteArray("IPCONFIG") << 1 << 800 << 0 << true << onlyTheNewUnit << QString() << false;
     QTest::newRow("pulled during the frames") << QByteArray("SETLIP") << 1 << 0 << 3000 << false << failedThenNewUnit
@@ -125,20 +127,25 @@ void CtlProvisionUnitsTest::pulledOrSwappedAtEachStage()
     SimConverter sim;
     QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
     const QString journal = files_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".jsonl");
+    // Units done meanwhile on another bench, after the run's first read: the reservation reads
+    // them under the lock, which takes a while.
     int earlier = 0;
+    QByteArray lines;
     if (longJournal) {
-        // Units done before on another bench: reading them takes seconds.
-        QByteArray lines;
         for (earlier = 1; earlier <= 500000; ++earlier)
             lines += R"({"event": "done", "unit": )" + QByteArray::number(earlier) + R"(, "port": "COM9", "time": "t"})" "\n";
         --earlier;
-        QFile file(journal);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(lines);
     }
-
     ProvisionProcess run(Arguments(journal, 1));
     QVERIFY2(WaitForFrame(sim, command, nth), qPrintable(run.err()));
+    if (longJournal) {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(::flock(file.handle(), LOCK_EX) == 0);
+        file.write(lines);
+        file.flush();
+        ::flock(file.handle(), LOCK_UN);
+    }
     QTest::qWait(delayMs);
     QVERIFY(sim.replaceUnit(absentMs));
     QVERIFY2(run.finish(), qPrintable(run.err()));

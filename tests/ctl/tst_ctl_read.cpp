@@ -114,7 +114,8 @@ void CtlReadTest::helpAndVersion()
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("vx3915-ctl write  --port PORT [FILE|-] [--set KEY=VALUE]... [--no-verify] [--force] "
                               "[--dry-run]\n"));
-    QVERIFY(help.out.contains("vx3915-ctl provision --port PORT [--port PORT]... --journal FILE [TEMPLATE|-]\n"));
+    QVERIFY(help.out.contains("vx3915-ctl provision --port PORT [--port PORT]... --journal FILE|DATABASE [TEMPLATE|-]\n"));
+    QVERIFY(help.out.contains("vx3915-ctl journal export JOURNAL [--csv]\n"));
     const CtlRun version = RunCtl({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("vx3915-ctl 1."));

@@ -33,7 +33,7 @@ protocol::ConverterReport Report(const QByteArray &text)
 
 QByteArray Done(int unit, const char *deviceId, const QByteArray &after)
 {
-    return DoneLine({unit, QStringLiteral("COM1"), QString::fromLatin1(deviceId)}, ReportJsonLine(Report(FullReport)),
+    return DoneLine({unit, QStringLiteral("COM1"), QString::fromLatin1(deviceId), {}}, ReportJsonLine(Report(FullReport)),
                     ReportJsonLine(Report(after)), QDateTime::fromSecsSinceEpoch(0));
 }
 
