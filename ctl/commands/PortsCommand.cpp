@@ -5,6 +5,9 @@
 #include "ctl/shell/StandardOutput.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortMap.h"
+#include "serial/PortUsers.h"
+#include "serial/StableNames.h"
+#include "serial/UsbAdapter.h"
 
 namespace {
 
@@ -22,6 +25,26 @@ QString AccessNote(const QString &devicePath)
     }
 }
 
+// What tells the port apart after a replug, indented under its line: "  by-id: ...".
+QString DetailLines(const QString &devicePath)
+{
+    QString lines;
+    const auto add = [&lines](const char *label, const QString &text) {
+        if (!text.isEmpty())
+            lines += QStringLiteral("  ") + QLatin1String(label) + QStringLiteral(": ") + text + QLatin1Char('\n');
+    };
+    const StableNames names = StableNamesOf(devicePath);
+    add("by-id", Printable(names.byId));
+    add("by-path", Printable(names.byPath));
+    const UsbAdapter adapter = UsbAdapterOf(devicePath);
+    if (adapter.found())
+        add("usb", UsbAdapterText(adapter));
+    const QList<PortUser> users = OtherProcessesUsing(devicePath);
+    add("open in", PortUsersText(users));
+    add("advice", KeepAwayAdvice(users));
+    return lines;
+}
+
 } // namespace
 
 int RunPorts(Progress &progress)
@@ -37,6 +60,7 @@ int RunPorts(Progress &progress)
         while (columns.last().isEmpty())
             columns.removeLast();
         lines += columns.join(QLatin1Char('\t')).toUtf8() + '\n';
+        lines += DetailLines(path).toUtf8();
     }
     PrintResult(lines);
     if (lines.isEmpty())

@@ -19,6 +19,7 @@ constexpr CommandWordRow commandWords[] = {
     {Command::Read, "read"},
     {Command::Write, "write"},
     {Command::Provision, "provision"},
+    {Command::UdevRule, "udev-rule"},
 };
 
 struct Parser {
@@ -102,14 +103,26 @@ QString CommandWord(Command command)
     return QString();
 }
 
+QStringList CommandWords()
+{
+    QStringList words;
+    for (const CommandWordRow &row : commandWords)
+        words << QLatin1String(row.word);
+    return words;
+}
+
 ParsedCommandLine ParseCommandLine(const QStringList &arguments)
 {
-    // --help and --version win wherever they stand, as in most tools.
+    // --help and --version win wherever they stand, as in most tools; after a command, --help
+    // is that command's.
     for (const QString &argument : arguments) {
         if (argument == QLatin1String("--"))
             break;
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return Only(Command::Help);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            ParsedCommandLine help = Only(Command::Help);
+            help.options.helpFor = CommandOf(arguments.first()).value_or(Command::Help);
+            return help;
+        }
         if (argument == QLatin1String("--version"))
             return Only(Command::Version);
     }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class Command { Ports, Detect, Read, Write, Provision, Help, Version };
+enum class Command { Ports, Detect, Read, Write, Provision, UdevRule, Help, Version };
 
 // What the command line asks for.
 struct CtlOptions {
@@ -28,6 +28,8 @@ struct CtlOptions {
     QStringList sequences;  // provision --next KEY=FIRST, in order
     int count = 0;          // provision --count N; 0 runs until interrupted
     bool again = false;     // provision --again: write a unit that the journal records as done
+    QString name;           // udev-rule --name: the link's name under /dev/vx3915
+    Command helpFor = Command::Help; // --help after a command: that command's help
 };
 
 struct ParsedCommandLine {
@@ -40,3 +42,5 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments);
 
 // The command's word on the command line ("write"); empty for --help and --version.
 QString CommandWord(Command command);
+// Every command's word, in the order of Command.
+QStringList CommandWords();

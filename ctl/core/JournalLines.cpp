@@ -34,8 +34,9 @@ QByteArray TimeText(const QDateTime &time)
 
 QByteArray Head(const char *event, const JournalUnit &unit)
 {
+    const QByteArray byPath = unit.byPath.isEmpty() ? QByteArray() : ", " + Member("by_path", JsonText(unit.byPath));
     return Member("event", JsonText(QString::fromLatin1(event))) + ", " + Member("unit", QByteArray::number(unit.number))
-           + ", " + Member("port", JsonText(unit.port)) + ", " + Member("device_id", JsonText(unit.deviceId));
+           + ", " + Member("port", JsonText(unit.port)) + byPath + ", " + Member("device_id", JsonText(unit.deviceId));
 }
 
 // How every line of this program begins: a line cut off after it is still one of ours.

@@ -3,6 +3,7 @@
 #include "ctl/core/Defaults.h"
 #include "ctl/core/NextValue.h"
 #include "ctl/core/Printable.h"
+#include "ctl/core/UdevRule.h"
 #include "protocol/ListEntries.h"
 #include "serial/HostSettings.h"
 
@@ -89,6 +90,14 @@ QString TakeCount(CtlOptions &options, const QString &name, const QString &text)
     return {};
 }
 
+QString TakeLinkName(CtlOptions &options, const QString &, const QString &name)
+{
+    if (const QString problem = UdevLinkNameProblem(name); !problem.isEmpty())
+        return problem + QStringLiteral(", not \"%1\"").arg(Echoed(name));
+    options.name = name;
+    return {};
+}
+
 // The options without a value.
 QString TakeNoDetect(CtlOptions &options, const QString &, const QString &)
 {
@@ -126,13 +135,15 @@ QString TakeDryRun(CtlOptions &options, const QString &, const QString &)
     return {};
 }
 
-std::array<Option, 14> MakeTable()
+std::array<Option, 15> MakeTable()
 {
     using protocol::ListKind;
     const QString seconds = QString::number(DefaultRestartTimeoutMs / 1000.0);
     return {{
-        {QStringLiteral("--port"), ConverterCommands, QStringLiteral("PORT"),
-            QStringLiteral("COMn (as in the window; $VX3915_DEVICE_DIR/comN when set) or a device path."), TakePort},
+        {QStringLiteral("--port"), PortCommands, QStringLiteral("PORT"),
+            QStringLiteral("COMn (as in the window; $VX3915_DEVICE_DIR/comN when set) or a device path, such as "
+                           "/dev/serial/by-id/..."),
+            TakePort},
         {QStringLiteral("--speed"), ConverterCommands, QStringLiteral("BPS"),
             QStringLiteral("Host link speed to try first (%1).")
                 .arg(protocol::TextOfCode(ListKind::Speed, FactorySpeedCode())),
@@ -167,6 +178,8 @@ std::array<Option, 14> MakeTable()
         {QStringLiteral("--again"), {Command::Provision}, QString(),
             QStringLiteral("write a unit again that the journal records as done\n(it reports that unit's device id and values)."),
             TakeAgain},
+        {QStringLiteral("--name"), {Command::UdevRule}, QStringLiteral("NAME"),
+            QStringLiteral("the link /dev/%1/NAME (the port's name in lower case).").arg(UdevLinkFolder), TakeLinkName},
     }};
 }
 
@@ -184,7 +197,7 @@ QStringList CommandSet::words() const
 
 std::span<const Option> OptionTable()
 {
-    static const std::array<Option, 14> table = MakeTable();
+    static const std::array<Option, 15> table = MakeTable();
     return table;
 }
 
