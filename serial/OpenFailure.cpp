@@ -135,12 +135,6 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
     return {OpenFailure::Cause::Other, errorString};
 }
 
-QString DialoutAdvice()
-{
-    return QStringLiteral("To use serial ports, join the dialout group: run \"sudo usermod -aG dialout $USER\", then "
-                          "log out and log in again.");
-}
-
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure)
 {
     // A number outside the map has no device to show.

@@ -42,8 +42,6 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
 // by a running program. Nothing when it looks free (an exclusive hold shows only at open).
 std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath);
 
-// What a user without access to serial ports is told to do. Pure.
-QString DialoutAdvice();
 
 // The operator's text for a failure on port n whose device path is devicePath. Pure.
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure);

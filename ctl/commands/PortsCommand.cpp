@@ -12,9 +12,8 @@
 namespace {
 
 // Decided without opening the port: an open would raise DTR and RTS on the device.
-QString AccessNote(const QString &devicePath)
+QString AccessNote(const std::optional<OpenFailure> &failure)
 {
-    const std::optional<OpenFailure> failure = FailureWithoutOpening(devicePath);
     if (!failure)
         return {};
     switch (failure->cause) {
@@ -25,8 +24,9 @@ QString AccessNote(const QString &devicePath)
     }
 }
 
-// What tells the port apart after a replug, indented under its line: "  by-id: ...".
-QString DetailLines(const QString &devicePath)
+// What tells the port apart after a replug, and what to do about it, indented under its
+// line: "  by-id: ...".
+QString DetailLines(const QString &devicePath, const std::optional<OpenFailure> &failure)
 {
     QString lines;
     const auto add = [&lines](const char *label, const QString &text) {
@@ -42,6 +42,8 @@ QString DetailLines(const QString &devicePath)
     const QList<PortUser> users = OtherProcessesUsing(devicePath);
     add("open in", PortUsersText(users));
     add("advice", KeepAwayAdvice(users));
+    if (failure && failure->cause == OpenFailure::Cause::NoAccess)
+        add("advice", NoAccessAdvice(failure->access));
     return lines;
 }
 
@@ -50,22 +52,19 @@ QString DetailLines(const QString &devicePath)
 int RunPorts(Progress &progress)
 {
     QByteArray lines;
-    bool noPermission = false;
     for (const int n : PresentPorts()) {
         const QString path = DevicePathForPort(n);
-        const QString note = AccessNote(path);
-        noPermission = noPermission || note == QLatin1String("no permission");
+        const std::optional<OpenFailure> failure = FailureWithoutOpening(path);
+        const QString note = AccessNote(failure);
         // Tab-separated: COM name, device, adapter, note; trailing empty columns left out.
         QStringList columns{PortEntryText(n), Printable(path), Printable(AdapterDescription(n)), note};
         while (columns.last().isEmpty())
             columns.removeLast();
         lines += columns.join(QLatin1Char('\t')).toUtf8() + '\n';
-        lines += DetailLines(path).toUtf8();
+        lines += DetailLines(path, failure).toUtf8();
     }
     PrintResult(lines);
     if (lines.isEmpty())
         progress.message(QStringLiteral("No serial port found."));
-    if (noPermission)
-        progress.message(DialoutAdvice());
     return ExitDone;
 }
