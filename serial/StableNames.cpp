@@ -11,7 +11,7 @@ QString LinkTo(const QString &target, const QString &linkFolder)
         return {};
     const QDir folder(linkFolder);
     for (const QString &name : folder.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString link = folder.filePath(name);
+        QString link = folder.filePath(name);
         if (QFileInfo(link).canonicalFilePath() == target)
             return link;
     }

@@ -10,7 +10,7 @@
 namespace {
 
 // A few dozen lines of a few dozen characters.
-constexpr qsizetype DriversListAtMost = 64 * 1024;
+constexpr qsizetype DriversListAtMost = 65536;
 
 // "64" or "64-111".
 bool MinorInRange(const QByteArray &range, unsigned minor)
