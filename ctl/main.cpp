@@ -3,6 +3,7 @@
 #include "ctl/commands/Commands.h"
 #include "ctl/core/CommandLine.h"
 #include "ctl/core/ConnectionText.h"
+#include "ctl/core/Completion.h"
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/HelpText.h"
 #include "ctl/core/PortName.h"
@@ -19,6 +20,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vx3915-ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VX3915_VERSION));
+
+    // Asked by the shell at each Tab: before the parser, as it is no command of the user's.
+    if (QCoreApplication::arguments().value(1) == CompleteCommandWord)
+        return RunComplete(QCoreApplication::arguments().mid(2));
 
     Progress progress(Progress::StandardErrorIsTerminal());
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments().mid(1));
@@ -46,7 +51,9 @@ int main(int argc, char *argv[])
 
     InstallInterruptHandlers();
     switch (options.command) {
-    case Command::Help: PrintResult(HelpText().toUtf8()); return ExitDone;
+    case Command::Help:
+        PrintResult((options.helpFor == Command::Help ? HelpText() : CommandHelpText(options.helpFor)).toUtf8());
+        return ExitDone;
     case Command::Version: PrintResult(QByteArrayLiteral("vx3915-ctl " VX3915_VERSION "\n")); return ExitDone;
     case Command::Ports: return RunPorts(progress);
     case Command::Detect: return RunDetect(options, progress);
@@ -54,6 +61,7 @@ int main(int argc, char *argv[])
     case Command::Write: return RunWrite(options, progress);
     case Command::Provision: return RunProvision(options, progress);
     case Command::Journal: return RunJournal(options, progress);
+    case Command::UdevRule: return RunUdevRule(options, progress);
     }
     return ExitUsage;
 }

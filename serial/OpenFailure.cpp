@@ -2,6 +2,8 @@
 
 #include "serial/LockFile.h"
 #include "serial/PortMap.h"
+#include "serial/PortUsers.h"
+#include "serial/TtyDriver.h"
 
 #include <QFileInfo>
 
@@ -42,6 +44,30 @@ bool IsTerminal(const QString &resolvedPath)
     return terminal;
 }
 
+OpenFailure NoAccess(const QString &path)
+{
+    OpenFailure failure{OpenFailure::Cause::NoAccess, {}};
+    failure.access = DeviceAccessOf(path);
+    return failure;
+}
+
+// What the operator may pick instead.
+QString PresentPortsList()
+{
+    QStringList names;
+    for (const int n : PresentPorts())
+        names << PortEntryText(n);
+    return names.join(QStringLiteral(", "));
+}
+
+OpenFailure HeldExclusively(const QString &resolvedPath)
+{
+    const QList<PortUser> holders = OtherProcessesUsing(resolvedPath);
+    OpenFailure failure{OpenFailure::Cause::HeldExclusively, PortUsersText(holders)};
+    failure.keepAwayAdvice = KeepAwayAdvice(holders);
+    return failure;
+}
+
 } // namespace
 
 std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath)
@@ -50,7 +76,7 @@ std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath)
         return failure;
     const QString resolved = QFileInfo(devicePath).canonicalFilePath();
     if (::access(resolved.toLocal8Bit().constData(), R_OK | W_OK) != 0 && RefusedForPermission(errno))
-        return OpenFailure{OpenFailure::Cause::NoAccess, {}};
+        return NoAccess(resolved);
     const QString lockPath = ExistingLockFile(resolved);
     if (lockPath.isEmpty())
         return std::nullopt;
@@ -70,25 +96,27 @@ std::optional<OpenFailure> FailureBeforeOpen(const QString &devicePath)
         struct stat node {};
         if (::stat(resolved.toLocal8Bit().constData(), &node) == 0 && !S_ISCHR(node.st_mode))
             return OpenFailure{OpenFailure::Cause::NotSerialPort, {}};
+        if (!MayBeSerialLine(TtyDriverKindOfDevice(resolved)))
+            return OpenFailure{OpenFailure::Cause::NotSerialPort, {}};
         return UnreadableLock(resolved);
     }
     // A folder on the way that the user may not enter hides the device as well as its absence.
     if (::access(devicePath.toLocal8Bit().constData(), F_OK) != 0 && RefusedForPermission(errno))
-        return OpenFailure{OpenFailure::Cause::NoAccess, {}};
-    return OpenFailure{OpenFailure::Cause::Missing, {}};
+        return NoAccess(devicePath);
+    return OpenFailure{OpenFailure::Cause::Missing, PresentPortsList()};
 }
 
 OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::SerialPortError error,
                                 const QString &errorString)
 {
     if (error == QSerialPort::DeviceNotFoundError)
-        return {OpenFailure::Cause::Missing, {}};
+        return {OpenFailure::Cause::Missing, PresentPortsList()};
     if (error != QSerialPort::PermissionError)
         return {IsTerminal(resolvedPath) ? OpenFailure::Cause::Other : OpenFailure::Cause::NotSerialPort, errorString};
 
     const QByteArray path = resolvedPath.toLocal8Bit();
     if (::access(path.constData(), R_OK | W_OK) != 0 && RefusedForPermission(errno))
-        return {OpenFailure::Cause::NoAccess, {}};
+        return NoAccess(resolvedPath);
 
     const QString lockPath = ExistingLockFile(resolvedPath);
     if (!lockPath.isEmpty()) {
@@ -101,16 +129,10 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
     if (fd >= 0)
         ::close(fd);
     if (fd < 0 && openError == EBUSY)
-        return {OpenFailure::Cause::HeldExclusively, {}};
+        return HeldExclusively(resolvedPath);
     if (fd < 0 && RefusedForPermission(openError))
-        return {OpenFailure::Cause::NoAccess, {}};
+        return NoAccess(resolvedPath);
     return {OpenFailure::Cause::Other, errorString};
-}
-
-QString DialoutAdvice()
-{
-    return QStringLiteral("To use serial ports, join the dialout group: run \"sudo usermod -aG dialout $USER\", then "
-                          "log out and log in again.");
 }
 
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure)
@@ -128,14 +150,21 @@ QString OpenFailureText(const QString &portLabel, const OpenFailure &failure)
     case OpenFailure::Cause::NoSuchPort:
         return port + QStringLiteral(" is not a port of this program: the ports are COM1 to COM16.");
     case OpenFailure::Cause::Missing:
-        return port + QStringLiteral(" is not there. Check that the adapter is plugged in, then try again.");
+        return port + QStringLiteral(" is not there: not plugged in? ")
+               + (failure.detail.isEmpty() ? QStringLiteral("No serial port is present.")
+                                           : QStringLiteral("The ports present are %1.").arg(failure.detail));
     case OpenFailure::Cause::NoAccess:
-        return port + QStringLiteral(" refuses permission. ") + DialoutAdvice();
+        return port + QStringLiteral(" refuses permission. ") + NoAccessAdvice(failure.access);
     case OpenFailure::Cause::NotSerialPort:
         return port + QStringLiteral(" is not a serial port.");
     case OpenFailure::Cause::HeldExclusively:
-        return port + QStringLiteral(" is busy: another program holds it exclusively. "
-                                     "Close that program, then try again.");
+        if (failure.detail.isEmpty())
+            return port + QStringLiteral(" is busy: another program holds it exclusively. "
+                                         "Close that program, then try again.");
+        if (!failure.keepAwayAdvice.isEmpty())
+            return port + QStringLiteral(" is busy: %1 holds it exclusively. %2.").arg(failure.detail, failure.keepAwayAdvice);
+        return port + QStringLiteral(" is busy: %1 holds it exclusively. Close that program, then try again.")
+            .arg(failure.detail);
     case OpenFailure::Cause::Locked:
         return port + QStringLiteral(" is busy: another program has locked it (lock file %1). "
                                      "Close that program, then try again.").arg(failure.detail);

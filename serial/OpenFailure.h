@@ -1,24 +1,36 @@
 #pragma once
 
+#include "serial/DeviceAccess.h"
 #include "serial/LockFile.h"
 
 #include <QSerialPort>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Why a port did not open, told apart for the operator: Qt reports a missing permission,
 // a port held exclusively (EBUSY) and a lock file held by another program all as
 // PermissionError.
 struct OpenFailure {
     enum class Cause { NoSuchPort, Missing, NotSerialPort, NoAccess, HeldExclusively, Locked, Other };
+    OpenFailure() = default;
+    OpenFailure(Cause why, QString text)
+        : cause(why)
+        , detail(std::move(text))
+    {
+    }
     Cause cause = Cause::Other;
-    // Locked: the lock file and, when it says so, who holds it. Other: the system's text.
+    // Locked: the lock file and, when it says so, who holds it. Missing: the ports that are
+    // there, "COM1, COM5". HeldExclusively: the holders seen. Other: the system's text.
     QString detail;
+    DeviceAccess access;   // NoAccess: who may use it
+    QString keepAwayAdvice; // HeldExclusively: how to keep a known holder away
 };
 
 // Looks at the device before opening: a port number outside the map, a path that does not
-// lead to a device or leads to something else than a character device, or a lock file that
+// lead to a device or leads to something else than a character device or a terminal that no
+// serial driver runs (a virtual console), or a lock file that
 // is not safe to read (a FIFO, a link, a huge file), which would hang or exhaust the open. Nothing when the open may go ahead.
 std::optional<OpenFailure> FailureBeforeOpen(const QString &devicePath);
 
@@ -30,8 +42,6 @@ OpenFailure DiagnoseOpenFailure(const QString &resolvedPath, QSerialPort::Serial
 // by a running program. Nothing when it looks free (an exclusive hold shows only at open).
 std::optional<OpenFailure> FailureWithoutOpening(const QString &devicePath);
 
-// What a user without access to serial ports is told to do. Pure.
-QString DialoutAdvice();
 
 // The operator's text for a failure on port n whose device path is devicePath. Pure.
 QString OpenFailureText(int n, const QString &devicePath, const OpenFailure &failure);

@@ -156,17 +156,46 @@ QList<PortUser> OtherProcessesUsing(const QString &devicePath)
     return FindPortUsers(devicePath).others;
 }
 
-QString SharedPortText(const QString &portName, const QList<PortUser> &users)
+QString PortUsersText(const QList<PortUser> &users)
 {
-    if (users.isEmpty())
-        return {};
     QStringList holders;
     for (const PortUser &user : users) {
         holders << (user.program.isEmpty() ? QStringLiteral("process %1").arg(user.pid)
                                            : QStringLiteral("%1 (process %2)").arg(user.program).arg(user.pid));
     }
-    return QStringLiteral("%1 is also open in %2: its replies would be mixed with ours")
-        .arg(portName, holders.join(QStringLiteral(", ")));
+    return holders.join(QStringLiteral(", "));
+}
+
+QString KeepAwayAdvice(const QString &program)
+{
+    if (program == QLatin1String("brltty"))
+        return QStringLiteral("brltty, the braille display driver, takes USB serial adapters for braille displays: "
+                              "without a braille display here, remove it with \"sudo apt remove brltty\"");
+    if (program == QLatin1String("ModemManager"))
+        return QStringLiteral("ModemManager probes new adapters for a modem: keep it away from this one with a udev "
+                              "rule (vx3915-ctl udev-rule), or stop it with \"sudo systemctl stop ModemManager\"");
+    return {};
+}
+
+QString KeepAwayAdvice(const QList<PortUser> &users)
+{
+    QStringList advice;
+    for (const PortUser &user : users) {
+        const QString text = KeepAwayAdvice(user.program);
+        if (!text.isEmpty() && !advice.contains(text))
+            advice << text;
+    }
+    return advice.join(QStringLiteral(". "));
+}
+
+QString SharedPortText(const QString &portName, const QList<PortUser> &users)
+{
+    if (users.isEmpty())
+        return {};
+    const QString shared =
+        QStringLiteral("%1 is also open in %2: its replies would be mixed with ours").arg(portName, PortUsersText(users));
+    const QString advice = KeepAwayAdvice(users);
+    return advice.isEmpty() ? shared : shared + QStringLiteral(". ") + advice;
 }
 
 QString UncheckedProcessesText(const QString &portName, int unchecked)

@@ -29,6 +29,14 @@ QList<PortUser> OtherProcessesUsing(const QString &devicePath);
 // "COM1 is also open in ModemManager (process 812): its replies would be mixed with ours";
 // empty when users is empty.
 QString SharedPortText(const QString &portName, const QList<PortUser> &users);
+// How to keep a program that is known to take serial adapters away from them (brltty,
+// ModemManager); empty for any other program. Pure.
+QString KeepAwayAdvice(const QString &program);
+// The holders, "brltty (process 812)", joined by commas. Pure.
+QString PortUsersText(const QList<PortUser> &users);
+// KeepAwayAdvice of each holder that has one, one sentence each. Pure.
+QString KeepAwayAdvice(const QList<PortUser> &users);
+
 // That some processes could not be looked at, and how many; empty for none.
 QString UncheckedProcessesText(const QString &portName, int unchecked);
 

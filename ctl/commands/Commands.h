@@ -12,3 +12,6 @@ int RunRead(const CtlOptions &options, Progress &progress);
 int RunWrite(const CtlOptions &options, Progress &progress);
 int RunProvision(const CtlOptions &options, Progress &progress);
 int RunJournal(const CtlOptions &options, Progress &progress);
+int RunUdevRule(const CtlOptions &options, Progress &progress);
+// The hidden __complete: candidates for the shell's completion, one a line.
+int RunComplete(const QStringList &arguments);

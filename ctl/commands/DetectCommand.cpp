@@ -1,6 +1,8 @@
 #include "ctl/commands/Commands.h"
 #include "ctl/core/ExitStatus.h"
 #include "ctl/core/PortName.h"
+#include "ctl/core/SessionTexts.h"
+#include "ctl/shell/Progress.h"
 #include "ctl/session/Connect.h"
 #include "ctl/session/SerialLink.h"
 #include "ctl/shell/Interruption.h"
@@ -17,5 +19,6 @@ int RunDetect(const CtlOptions &options, Progress &progress)
     PrintResult((protocol::TextOfCode(protocol::ListKind::Speed, found.speedCode) + QLatin1Char(' ')
                  + protocol::TextOfCode(protocol::ListKind::Parity, found.parityCode) + QLatin1Char('\n'))
                     .toUtf8());
+    progress.message(ReuseOptionsText(found));
     return ExitDone;
 }

@@ -47,6 +47,8 @@ int RunWrite(const CtlOptions &options, Progress &progress)
         return StopBeforeSending(progress);
     if (!input.problems.isEmpty())
         return RefuseBeforeSending(progress, input.problems);
+    for (const QString &note : input.notes)
+        progress.message(note);
 
     SerialLink link(*ParsePortName(options.port()));
     ConverterSession session(link, progress, SignalStopRequests());

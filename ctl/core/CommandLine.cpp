@@ -19,6 +19,7 @@ constexpr CommandWordRow commandWords[] = {
     {Command::Read, "read"},
     {Command::Write, "write"},
     {Command::Provision, "provision"},
+    {Command::UdevRule, "udev-rule"},
     {Command::Journal, "journal"},
 };
 
@@ -121,14 +122,6 @@ ParsedCommandLine Only(Command command)
     return parsed;
 }
 
-std::optional<Command> CommandOf(const QString &word)
-{
-    for (const CommandWordRow &row : commandWords) {
-        if (word == QLatin1String(row.word))
-            return row.command;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -141,14 +134,43 @@ QString CommandWord(Command command)
     return QString();
 }
 
+std::optional<Command> CommandOf(const QString &word)
+{
+    for (const CommandWordRow &row : commandWords) {
+        if (word == QLatin1String(row.word))
+            return row.command;
+    }
+    return std::nullopt;
+}
+
+QStringList JournalActionWords()
+{
+    QStringList words;
+    for (const JournalActionRow &row : journalActions)
+        words << QLatin1String(row.word);
+    return words;
+}
+
+QStringList CommandWords()
+{
+    QStringList words;
+    for (const CommandWordRow &row : commandWords)
+        words << QLatin1String(row.word);
+    return words;
+}
+
 ParsedCommandLine ParseCommandLine(const QStringList &arguments)
 {
-    // --help and --version win wherever they stand, as in most tools.
+    // --help and --version win wherever they stand, as in most tools; after a command, --help
+    // is that command's.
     for (const QString &argument : arguments) {
         if (argument == QLatin1String("--"))
             break;
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return Only(Command::Help);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            ParsedCommandLine help = Only(Command::Help);
+            help.options.helpFor = CommandOf(arguments.first()).value_or(Command::Help);
+            return help;
+        }
         if (argument == QLatin1String("--version"))
             return Only(Command::Version);
     }

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-enum class Command { Ports, Detect, Read, Write, Provision, Help, Version, Journal };
+#include <optional>
+
+enum class Command { Ports, Detect, Read, Write, Provision, UdevRule, Journal, Help, Version };
 
 // What the command line asks for.
 struct CtlOptions {
@@ -35,6 +37,8 @@ struct CtlOptions {
     QStringList journalArguments; // its JOURNAL, or import's FILE and DATABASE
     bool csv = false;       // journal export --csv
     bool quiet = false;     // provision --quiet: the summary, and messages that are not a port's state
+    QString name;           // udev-rule --name: the link's name under /dev/vx3915
+    Command helpFor = Command::Help; // --help after a command: that command's help
 };
 
 struct ParsedCommandLine {
@@ -47,3 +51,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments);
 
 // The command's word on the command line ("write"); empty for --help and --version.
 QString CommandWord(Command command);
+// Every command's word, in the order of Command.
+QStringList CommandWords();
+// The command a word names, if any.
+std::optional<Command> CommandOf(const QString &word);
+// journal's actions: export, summary, import.
+QStringList JournalActionWords();

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -19,13 +20,16 @@ constexpr qsizetype OptionWordsWidth = 56;
 // The width the paragraph of keys is wrapped to, a terminal's.
 constexpr qsizetype HelpWidth = 80;
 
-QString OptionLines()
+// Every option, or (for one command) that command's options without naming their commands.
+QString OptionLines(std::optional<Command> only = std::nullopt)
 {
     QString lines;
     for (const Option &option : OptionTable()) {
+        if (only && !option.commands.contains(*only))
+            continue;
         const QString gap = option.valueIsOptional() ? QString() : QStringLiteral(" ");
         const QString head = option.takesValue() ? option.name + gap + option.placeholder : option.name;
-        const QString commands = option.namesItsCommands()
+        const QString commands = option.namesItsCommands() && !only
                                      ? option.commands.words().join(QStringLiteral(", ")) + QStringLiteral(": ")
                                      : QString();
         const QStringList words = WrappedLines(commands + option.help, OptionWordsWidth);
@@ -34,7 +38,7 @@ QString OptionLines()
         for (const QString &line : words.mid(1))
             lines += QString(OptionWordsColumn, QLatin1Char(' ')) + line + QLatin1Char('\n');
     }
-    return lines + QStringLiteral("  --help, --version\n");
+    return lines;
 }
 
 // How the keys of a kind are written, after their names.
@@ -106,6 +110,7 @@ QString UsageText()
         "  vx3915-ctl journal export JOURNAL [--csv]\n"
         "  vx3915-ctl journal summary JOURNAL\n"
         "  vx3915-ctl journal import FILE DATABASE\n"
+        "  vx3915-ctl udev-rule --port PORT [--name NAME]\n"
         "  vx3915-ctl --help | --version\n");
 }
 
@@ -117,7 +122,8 @@ QString HelpText()
                "\n"
                "Commands:\n"
                "  ports    List the present serial ports: COM name, device, adapter, and\n"
-               "           \"no permission\" or \"busy\" where that applies.\n"
+               "           \"no permission\" or \"busy\" where that applies; under each, its\n"
+               "           stable names, USB ids and the programs that have it open.\n"
                "  detect   Connect and print the speed and parity that answered.\n"
                "  read     Print the converter's settings, one \"key: value\" line each,\n"
                "           or with --json one JSON object.\n"
@@ -128,11 +134,13 @@ QString HelpText()
                "  provision  Set up unit after unit on each --port: wait for a unit, read it,\n"
                "           reserve its own values in the journal, write TEMPLATE's keys, --set\n"
                "           and --next over them as write does, verify, and journal the result.\n"
+               "  udev-rule  Print a udev rule for the USB adapter on --port: no ModemManager,\n"
+               "           access for the seated user, and the link /dev/vx3915/NAME.\n"
                "  journal  export: one row per unit (JSON Lines, or CSV); summary: the shift's\n"
                "           account; import: move a file journal into a database.\n"
                "\n"
                "Options:\n")
-           + OptionLines() + QLatin1Char('\n') + KeysParagraph()
+           + OptionLines() + QStringLiteral("  --help, --version\n") + QLatin1Char('\n') + KeysParagraph()
            + QStringLiteral(
                "\n"
                "Exit status: 0 done, 1 usage error, 2 refused input (nothing sent), 3 the port\n"
@@ -144,4 +152,41 @@ QString HelpText()
                "\n"
                "Results go to standard output; progress and messages to standard error.\n"
                "See vx3915-ctl(1).\n");
+}
+
+namespace {
+
+// The line of `text` that is `start` or begins with it and a space, with the lines after it
+// that are indented deeper than `indent`.
+QString Block(const QString &text, const QString &start, qsizetype indent)
+{
+    QString block;
+    bool inside = false;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const qsizetype spaces = line.size() - QStringView(line).trimmed().size();
+        // A command with several usage lines (journal's actions) goes on through all of them.
+        const bool starts = line == start || line.startsWith(start + QLatin1Char(' '));
+        if (inside && !starts && (line.trimmed().isEmpty() || spaces <= indent))
+            break;
+        inside = inside || starts;
+        if (inside)
+            block += line + QLatin1Char('\n');
+    }
+    return block;
+}
+
+} // namespace
+
+QString CommandHelpText(Command command)
+{
+    const QString word = CommandWord(command);
+    const QString about = Block(HelpText(), QStringLiteral("  ") + word, 2).simplified().mid(word.size()).trimmed();
+    QString help = QStringLiteral("Usage:\n") + Block(UsageText(), QStringLiteral("  vx3915-ctl ") + word, 2)
+                   + QLatin1Char('\n');
+    for (const QString &line : WrappedLines(about, HelpWidth - 2))
+        help += QStringLiteral("  ") + line + QLatin1Char('\n');
+    help += QStringLiteral("\nOptions:\n") + OptionLines(command) + QStringLiteral("  --help\n");
+    if (FindOption(QStringLiteral("--set"))->commands.contains(command))
+        help += QLatin1Char('\n') + KeysParagraph();
+    return help + QStringLiteral("\nSee vx3915-ctl --help and vx3915-ctl(1).\n");
 }

@@ -34,9 +34,10 @@ QByteArray TimeText(const QDateTime &time)
 
 QByteArray Head(const char *event, const JournalUnit &unit)
 {
+    const QByteArray byPath = unit.byPath.isEmpty() ? QByteArray() : ", " + Member("by_path", JsonText(unit.byPath));
     QByteArray head = Member("event", JsonText(QString::fromLatin1(event))) + ", "
                       + Member("unit", QByteArray::number(unit.number)) + ", " + Member("port", JsonText(unit.port))
-                      + ", " + Member("device_id", JsonText(unit.deviceId));
+                      + byPath + ", " + Member("device_id", JsonText(unit.deviceId));
     if (!unit.bench.isEmpty())
         head += ", " + Member("bench", JsonText(unit.bench));
     return head;

@@ -66,7 +66,10 @@ struct JournalUnit {
     qint64 number = 0;
     QString port;
     QString deviceId;
-    QString bench; // --bench; left out of the line when empty
+    QString bench = {}; // --bench; left out of the line when empty
+    // The port's /dev/serial/by-path name, which stays with the bench's USB socket: written as
+    // "by_path" after "port" when known.
+    QString byPath = {};
 };
 QByteArray ReservedLine(const JournalUnit &unit, const KeyTexts &values, const QStringList &sequenced,
                         const QDateTime &time);

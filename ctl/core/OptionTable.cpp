@@ -4,6 +4,7 @@
 #include "ctl/core/NetworkPlan.h"
 #include "ctl/core/NextValue.h"
 #include "ctl/core/Printable.h"
+#include "ctl/core/UdevRule.h"
 #include "protocol/ListEntries.h"
 #include "serial/HostSettings.h"
 
@@ -98,6 +99,14 @@ QString TakeCount(CtlOptions &options, const QString &name, const QString &text)
     return {};
 }
 
+QString TakeLinkName(CtlOptions &options, const QString &, const QString &name)
+{
+    if (const QString problem = UdevLinkNameProblem(name); !problem.isEmpty())
+        return problem + QStringLiteral(", not \"%1\"").arg(Echoed(name));
+    options.name = name;
+    return {};
+}
+
 // The options without a value.
 QString TakeNoDetect(CtlOptions &options, const QString &, const QString &)
 {
@@ -165,13 +174,15 @@ QString TakeCheckNetwork(CtlOptions &options, const QString &name, const QString
     return {};
 }
 
-std::array<Option, 18> MakeTable()
+std::array<Option, 19> MakeTable()
 {
     using protocol::ListKind;
     const QString seconds = QString::number(DefaultRestartTimeoutMs / 1000.0);
     return {{
-        {QStringLiteral("--port"), ConverterCommands, QStringLiteral("PORT"),
-            QStringLiteral("COMn (as in the window; $VX3915_DEVICE_DIR/comN when set) or a device path."), TakePort},
+        {QStringLiteral("--port"), PortCommands, QStringLiteral("PORT"),
+            QStringLiteral("COMn (as in the window; $VX3915_DEVICE_DIR/comN when set) or a device path, such as "
+                           "/dev/serial/by-id/..."),
+            TakePort},
         {QStringLiteral("--speed"), ConverterCommands, QStringLiteral("BPS"),
             QStringLiteral("Host link speed to try first (%1).")
                 .arg(protocol::TextOfCode(ListKind::Speed, FactorySpeedCode())),
@@ -220,6 +231,8 @@ std::array<Option, 18> MakeTable()
             TakeQuiet},
         {QStringLiteral("--csv"), {Command::Journal}, QString(),
             QStringLiteral("export: CSV (RFC 4180) instead of JSON Lines."), TakeCsv},
+        {QStringLiteral("--name"), {Command::UdevRule}, QStringLiteral("NAME"),
+            QStringLiteral("the link /dev/%1/NAME (the port's name in lower case).").arg(UdevLinkFolder), TakeLinkName},
     }};
 }
 
@@ -237,7 +250,7 @@ QStringList CommandSet::words() const
 
 std::span<const Option> OptionTable()
 {
-    static const std::array<Option, 18> table = MakeTable();
+    static const std::array<Option, 19> table = MakeTable();
     return table;
 }
 

@@ -29,6 +29,9 @@ private:
 
 // The commands that talk to a converter.
 inline constexpr CommandSet ConverterCommands{Command::Detect, Command::Read, Command::Write, Command::Provision};
+// The commands that take --port: those and udev-rule.
+inline constexpr CommandSet PortCommands{Command::Detect, Command::Read, Command::Write, Command::Provision,
+                                         Command::UdevRule};
 
 // One option of the command line: the parser checks its name, its commands and its value by
 // this row, and --help prints it.
@@ -46,7 +49,7 @@ struct Option {
     bool valueIsOptional() const { return placeholder.startsWith(QLatin1Char('[')); }
     // An option of every command that talks to a converter goes without saying; the others
     // name their commands in --help and in the usage error of another command.
-    bool namesItsCommands() const { return commands != ConverterCommands; }
+    bool namesItsCommands() const { return commands != ConverterCommands && commands != PortCommands; }
 };
 
 // Every option but --help and --version, in the order --help lists them.

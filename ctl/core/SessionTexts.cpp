@@ -104,3 +104,10 @@ QString FinishingFramesText(const QString &stopText, int settingsLeft, qint64 ab
         .arg(stopText, rest)
         .arg(std::ceil(double(aboutMs) / 100.0) / 10.0, 0, 'f', 1);
 }
+
+QString ReuseOptionsText(HostSettings found)
+{
+    return QStringLiteral("To skip the detection next time, give: --speed %1 --parity %2")
+        .arg(protocol::TextOfCode(protocol::ListKind::Speed, found.speedCode),
+             protocol::TextOfCode(protocol::ListKind::Parity, found.parityCode));
+}

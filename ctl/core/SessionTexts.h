@@ -36,3 +36,5 @@ QString RestartTimeoutText(const PortName &port, HostSettings settings, int time
 // The answer to the first stop request while the setting frames go out: `settingsLeft` frames
 // and RESET still go out, in about `aboutMs`, and a second request stops at once.
 QString FinishingFramesText(const QString &stopText, int settingsLeft, qint64 aboutMs);
+// After detect: the options that let later commands skip the detection.
+QString ReuseOptionsText(HostSettings found);

@@ -2,6 +2,7 @@
 
 #include "ctl/core/Printable.h"
 #include "ctl/core/SettingFrames.h"
+#include "ctl/core/Wording.h"
 #include "protocol/GeneratedMac.h"
 #include "protocol/ListEntries.h"
 #include "protocol/SettingValues.h"
@@ -83,12 +84,25 @@ void AddJsonObject(SettingsInput &input, const QByteArray &json, const QString &
     }
     for (const QString &key : content.repeatedKeys)
         input.problems << QStringLiteral("%1: the key %2 is given more than once").arg(source, Echoed(key));
+    QStringList kept;
     for (const protocol::SettingsFileEntry &entry : content.entries) {
         if (entry.setting == nullptr)
             input.problems << ProblemText(Echoed(entry.key), Quoted(entry.json), UnknownKey());
+        else if (!entry.setting->writable)
+            kept << QLatin1String(entry.setting->name);
         else
             Add(input, entry.key, Quoted(entry.json), entry.value);
     }
+    // In the settings table's order, as read --json lists them.
+    QStringList inOrder;
+    for (const protocol::Setting &setting : protocol::Settings()) {
+        if (kept.contains(QLatin1String(setting.name)))
+            inOrder << QLatin1String(setting.name);
+    }
+    kept = inOrder;
+    if (!kept.isEmpty())
+        input.notes << QStringLiteral("%1: %2 left as the converter has %3 (read-only).")
+                           .arg(source, JoinedWithAnd(kept), kept.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime &now)

@@ -13,10 +13,13 @@
 struct SettingsInput {
     QList<protocol::FieldUpdate> updates;
     QStringList problems; // one message per problem: key, value and reason
+    QStringList notes;    // what the input gives that is left alone, one line each
 };
 
 // A JSON object of keys and values (what read --json prints), read as the window's Open reads
 // it (protocol::ReadSettingsFile) and worded for vx3915-ctl. `source` names it in messages.
+// Its read-only keys are the unit's own (a backup of another unit has its device_id): they
+// are left out, with one note.
 void AddJsonObject(SettingsInput &input, const QByteArray &json, const QString &source);
 // "KEY=VALUE" of --set; "mac=now" is the MAC of `now`, as Generate MAC makes it.
 void AddSetting(SettingsInput &input, const QString &assignment, const QDateTime &now);

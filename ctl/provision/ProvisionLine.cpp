@@ -46,6 +46,7 @@ class Line
 public:
     Line(ConverterLink &link, QString portText, ProvisionRun &run, Progress &progress, StopRequests stop)
         : portText_(std::move(portText))
+        , byPath_(link.byPathName())
         , run_(run)
         , progress_(progress)
         , session_(link, progress_, std::move(stop))
@@ -68,6 +69,7 @@ private:
     int endStatus() const;
 
     QString portText_;
+    QString byPath_;
     ProvisionRun &run_;
     Progress &progress_;
     ConverterSession session_;
@@ -237,7 +239,7 @@ int Line::provision(const protocol::ConverterReport &before)
     const QString deviceId = DeviceIdOf(before);
     const QString device = Printable(deviceId);
     const QDateTime now = QDateTime::currentDateTime();
-    JournalUnit unit{0, portText_, deviceId, run_.setup().bench};
+    JournalUnit unit{0, portText_, deviceId, run_.setup().bench, byPath_};
     UnitValues values;
     WritePlan plan;
     std::optional<FinishedUnit> finished;

@@ -33,4 +33,6 @@ public:
     // That processes of other users could not be looked at for the port, how many; empty
     // when all could be (root) or none could hold it.
     virtual QString uncheckedPortUsersText() const { return {}; }
+    // The port's name under /dev/serial/by-path (its USB socket); empty when it has none.
+    virtual QString byPathName() const { return {}; }
 };

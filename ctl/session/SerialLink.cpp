@@ -2,6 +2,7 @@
 
 #include "serial/OpenFailure.h"
 #include "serial/PortUsers.h"
+#include "serial/StableNames.h"
 
 namespace {
 
@@ -96,4 +97,9 @@ QString SerialLink::sharedPortText() const
 QString SerialLink::uncheckedPortUsersText() const
 {
     return UncheckedProcessesText(ShownName(port_), FindPortUsers(port_.devicePath).unchecked);
+}
+
+QString SerialLink::byPathName() const
+{
+    return StableNamesOf(port_.devicePath).byPath;
 }

@@ -47,6 +47,7 @@ public:
     bool lost() const { return lost_; }
     QString sharedPortText() const override;
     QString uncheckedPortUsersText() const override;
+    QString byPathName() const override;
     QString errorText() const override { return error_; }
 
 private:

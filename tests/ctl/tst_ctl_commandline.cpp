@@ -19,6 +19,8 @@ private slots:
     void valuesTaken();
     void defaults();
     void helpPrintsTheTables();
+    void eachCommandsHelp_data();
+    void eachCommandsHelp();
 };
 
 void CtlCommandLineTest::usageErrors_data()
@@ -56,6 +58,14 @@ void CtlCommandLineTest::usageErrors_data()
     QTest::newRow("an option after --") << QStringList{"read", "--port", "COM1", "--", "--json"}
                                         << "unexpected argument \"--json\"";
     QTest::newRow("provision without a journal") << QStringList{"provision", "--port", "COM1"} << "--journal is needed";
+    // The name goes into a path and a udev rule.
+    QTest::newRow("link name that leaves its folder") << QStringList{"udev-rule", "--port", "COM5", "--name", "../x"}
+                                                      << "--name may hold letters, digits, \".\", \"_\" and \"-\", and starts "
+                                                         "with a letter or digit, not \"../x\"";
+    QTest::newRow("link name with a quote") << QStringList{"udev-rule", "--port", "COM5", "--name=a\"b"}
+                                            << "--name may hold letters, digits, \".\", \"_\" and \"-\", and starts with "
+                                               "a letter or digit, not \"a\"b\"";
+    QTest::newRow("udev-rule without a port") << QStringList{"udev-rule"} << "--port is needed";
 }
 
 void CtlCommandLineTest::usageErrors()
@@ -141,6 +151,47 @@ void CtlCommandLineTest::helpPrintsTheTables()
         QVERIFY2(keysParagraph.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name))), qPrintable(name));
     QVERIFY(keysParagraph.contains(
         QStringLiteral("parity (%1)").arg(protocol::ListTexts(protocol::ListKind::Parity).join(", "))));
+}
+
+void CtlCommandLineTest::eachCommandsHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+    QTest::newRow("write") << QStringList{"write", "--port", "COM1", "--help"}
+                           << QStringList{"  vx3915-ctl write  --port PORT", "--speed BPS", "--parity None|Even|Odd",
+                                          "--no-detect", "--set KEY=VALUE", "--dry-run", "Keys: converter_ip"}
+                           << QStringList{"--journal", "--json", "vx3915-ctl read", "Exit status"};
+    QTest::newRow("detect") << QStringList{"detect", "-h"}
+                            << QStringList{"  vx3915-ctl detect --port PORT", "Connect and print the speed and parity",
+                                           "--speed BPS", "--no-detect"}
+                            << QStringList{"--set", "Keys:", "Read the settings"};
+    QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"  vx3915-ctl ports\n", "List the present"}
+                           << QStringList{"--port", "--speed"};
+    QTest::newRow("udev-rule") << QStringList{"udev-rule", "--help"}
+                               << QStringList{"vx3915-ctl udev-rule --port PORT [--name NAME]", "--name NAME"}
+                               << QStringList{"--speed", "--force"};
+    QTest::newRow("journal, one usage line an action")
+        << QStringList{"journal", "--help"}
+        << QStringList{"  vx3915-ctl journal export JOURNAL [--csv]\n  vx3915-ctl journal summary JOURNAL\n"
+                       "  vx3915-ctl journal import FILE DATABASE\n", "--csv"}
+        << QStringList{"--port", "--journal"};
+}
+
+void CtlCommandLineTest::eachCommandsHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    QCOMPARE(parsed.options.command, Command::Help);
+    const QString help = CommandHelpText(parsed.options.helpFor);
+    for (const QString &text : shown)
+        QVERIFY2(help.contains(text), qPrintable(text + "\n---\n" + help));
+    for (const QString &text : notShown)
+        QVERIFY2(!help.contains(text), qPrintable(text + "\n---\n" + help));
+    // Before a command, --help is the whole help.
+    QCOMPARE(ParseCommandLine({"--help", arguments.first()}).options.helpFor, Command::Help);
 }
 
 QTEST_GUILESS_MAIN(CtlCommandLineTest)

@@ -302,8 +302,11 @@ void CtlDecisionsTest::journalLinesReadBack()
     const QByteArray failed = FailedLine({4, "COM6", "39\x1b]0;x\x07", {}}, 130, "Interrupted by \"SIGINT\".\n", {"converter_ip", "gateway"},
                                          true, time);
     // Past 10^9 and past 2^53: numbers a double would not hold exactly.
-    const QByteArray done = DoneLine({9007199254740993, "COM5", "3916", {}}, R"({"converter_ip": "1.2.3.4"})",
-                                     R"({"converter_ip": "10.0.0.19"})", time);
+    const QByteArray done = DoneLine({9007199254740993, "COM5", "3916", {}, "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"},
+                                     R"({"converter_ip": "1.2.3.4"})", R"({"converter_ip": "10.0.0.19"})", time);
+    // The bench's USB socket beside the port, when the port has one.
+    QVERIFY2(done.contains(R"("port": "COM5", "by_path": "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "device_id")"),
+             done.constData());
     const JournalContents journal = ReadJournal(reserved + failed + done);
     QVERIFY(journal.unreadableLines.isEmpty());
     QVERIFY(journal.problems.isEmpty());

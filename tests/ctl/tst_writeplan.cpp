@@ -13,6 +13,7 @@ private slots:
     void planOverTheConvertersSettings_data();
     void planOverTheConvertersSettings();
     void macNowIsTheGeneratedMac();
+    void aFilesReadOnlyKeysAreLeftAlone();
     void differencesCompareTheFramesBytes_data();
     void differencesCompareTheFramesBytes();
 };
@@ -78,6 +79,27 @@ void WritePlanTest::planOverTheConvertersSettings()
         QVERIFY(plan.frames[0].endsWith(QByteArray::fromHex("0d0a200a010203"))); // SETLIP 10.1.2.3
         QCOMPARE(plan.next, (HostSettings{8, 1}));                              // 115200 Even
     }
+}
+
+// A backup of another unit onto a replacement: its device_id and the rest of the read-only
+// keys differ, and are the new unit's own.
+void WritePlanTest::aFilesReadOnlyKeysAreLeftAlone()
+{
+    SettingsInput input;
+    AddJsonObject(input, R"({"device_id": "2001", "debug": "YES", "local_port": 9000, "server_ip2": "1.2.3.4"})",
+                  QStringLiteral("backup.json"));
+    CheckGivenValues(input);
+    QCOMPARE(input.problems, QStringList());
+    QCOMPARE(input.notes, QStringList{"backup.json: device_id, debug and server_ip2 left as the converter has them (read-only)."});
+    const WritePlan plan = PlanWrite(ReadReport(FullReport), input);
+    QCOMPARE(plan.problems, QStringList());
+    QCOMPARE(plan.settings.find(protocol::ReportField::DeviceId)->value, QStringLiteral("3915"));
+    QCOMPARE(plan.settings.find(protocol::ReportField::LocalPort)->value, QStringLiteral("9000"));
+
+    // Asked for by name, a read-only key that differs is still refused.
+    AddSetting(input, QStringLiteral("device_id=2001"), QDateTime());
+    QCOMPARE(PlanWrite(ReadReport(FullReport), input).problems,
+             QStringList{"device_id \"2001\": read-only, and the converter reports \"3915\""});
 }
 
 void WritePlanTest::macNowIsTheGeneratedMac()

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,7 @@ private slots:
     void missingDevice_data();
     void missingDevice();
     void portOpenElsewhereIsBusy();
+    void noPermissionTellsToJoinDialout_data();
     void noPermissionTellsToJoinDialout();
     void portHeldExclusively();
     void outsideTextIsEscaped_data();
@@ -140,20 +142,25 @@ void TestOpenFailures::missingDevice_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("danglingLink");
+    QTest::addColumn<bool>("com1There");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no device") << "COM2" << false << "is not there";
-    QTest::newRow("dangling link") << "COM2" << true << "is not there";
-    QTest::newRow("number outside the map") << "COM17" << false << "the ports are COM1 to COM16";
+    QTest::newRow("no device") << "COM2" << false << false << "is not there: not plugged in? No serial port is present.";
+    QTest::newRow("dangling link") << "COM2" << true << true << "is not there: not plugged in? The ports present are COM1.";
+    QTest::newRow("number outside the map") << "COM17" << false << false << "the ports are COM1 to COM16";
 }
 
 void TestOpenFailures::missingDevice()
 {
     QFETCH(QString, entry);
     QFETCH(bool, danglingLink);
+    QFETCH(bool, com1There);
     QFETCH(QString, reason);
     DeviceDir dir;
     if (danglingLink)
         QVERIFY(QFile::link(dir.path() + "/unplugged", dir.comPath(2)));
+    PtyPair pty;
+    if (com1There)
+        QVERIFY(pty.isValid() && pty.linkAs(dir.comPath(1)));
     MSComm comm;
     QSignalSpy failed(&comm, &MSComm::openFailed);
     QVERIFY(failed.isValid());
@@ -196,8 +203,25 @@ void TestOpenFailures::portOpenElsewhereIsBusy()
     QVERIFY(comm.PortOpen());
 }
 
+void TestOpenFailures::noPermissionTellsToJoinDialout_data()
+{
+    QTest::addColumn<QString>("groupName");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("advice");
+    // The join command only where joining would help.
+    QTest::newRow("the group grants access") << "dialout" << 0660
+        << "It belongs to user root and group dialout. To join that group, run \"sudo usermod -aG dialout $USER\", "
+           "then log out and log in again.";
+    QTest::newRow("only the owner may") << "root" << 0600
+        << "It belongs to user root and group root, which may not read and write it: ask the system's administrator "
+           "for access, or install a udev rule that gives it (vx3915-ctl udev-rule).";
+}
+
 void TestOpenFailures::noPermissionTellsToJoinDialout()
 {
+    QFETCH(QString, groupName);
+    QFETCH(int, mode);
+    QFETCH(QString, advice);
     if (!RunsAsRoot())
         QSKIP("needs root: the device is given to root and the open is tried as \"nobody\"");
     DeviceDir dir;
@@ -206,15 +230,17 @@ void TestOpenFailures::noPermissionTellsToJoinDialout()
     PtyPair pty;
     QVERIFY(pty.isValid());
     QVERIFY(pty.linkAs(dir.comPath(1)));
-    QCOMPARE(::chown(pty.slavePath().toLocal8Bit().constData(), 0, 0), 0);
-    QCOMPARE(::chmod(pty.slavePath().toLocal8Bit().constData(), 0600), 0);
+    const struct group *entry = ::getgrnam(groupName.toLatin1().constData());
+    if (entry == nullptr)
+        QSKIP("this system has no such group");
+    QCOMPARE(::chown(pty.slavePath().toLocal8Bit().constData(), 0, entry->gr_gid), 0);
+    QCOMPARE(::chmod(pty.slavePath().toLocal8Bit().constData(), mode_t(mode)), 0);
 
     const ChildReport report = RunAsNobody("noAccess");
     QVERIFY2(report.exitCode == 0, qPrintable(report.output));
     QVERIFY2(report.output.contains("exists=1"), qPrintable(report.output));
     QVERIFY2(report.output.contains("open=0"), qPrintable(report.output));
-    QVERIFY2(report.output.contains("dialout group") && report.output.contains("usermod -aG dialout"),
-             qPrintable(report.output));
+    QVERIFY2(report.output.contains("refuses permission. " + advice), qPrintable(report.output));
 }
 
 void TestOpenFailures::portHeldExclusively()
@@ -320,6 +346,9 @@ void TestOpenFailures::notASerialPort_data()
     QTest::newRow("regular file") << "file";
     QTest::newRow("directory") << "folder";
     QTest::newRow("/dev/null") << "/dev/null";
+    // Terminals that no serial driver runs: they would open and take the frames.
+    QTest::newRow("/dev/ptmx") << "/dev/ptmx";
+    QTest::newRow("/dev/tty") << "/dev/tty";
 }
 
 void TestOpenFailures::notASerialPort()
