@@ -94,8 +94,8 @@ void TestHostPort::floodIsHeldOnlyUpToTheBound()
     const QByteArray bytes = PatternBytes(1024 * 1024);
     std::jthread device([&] { pty.write(bytes); });
 
+    QVERIFY(port.waitForInput(10000));
     port.pullWaitingInput(QDeadlineTimer(3000));
-    QVERIFY(port.bytesAvailable() > 0);
     QVERIFY2(port.bytesAvailable() <= hostPortHoldsAtMost, qPrintable(QString::number(port.bytesAvailable())));
     QByteArray received;
     QDeadlineTimer deadline(30000);
