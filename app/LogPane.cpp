@@ -25,6 +25,15 @@ namespace {
 constexpr int Margin = 3;
 constexpr int FocusFrameWidth = 2;
 
+// The allocator keeps freed pages for good: what a long log or a flood of replies took goes
+// back to the system when the log is emptied.
+void GiveFreedMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // The font's advances, each character measured once.
 CharacterWidths WidthsOf(const QFontMetrics &metrics)
 {
@@ -79,12 +88,8 @@ void LogPane::setText(const QString &text)
 {
     const bool hadText = !log_.bytes().isEmpty();
     log_.clear();
-#ifdef __GLIBC__
-    // The allocator keeps freed pages for good: what a long log or a flood of replies took
-    // goes back to the system when the log is emptied.
     if (hadText)
-        malloc_trim(0);
-#endif
+        GiveFreedMemoryBack();
     selectionAnchor_ = selectionEnd_ = 0;
     // A text over the limit would be emptied at once by the change handler: it is never kept.
     if (text.size() <= MaxLength)

@@ -208,13 +208,13 @@ LogText::Row LogText::row(qsizetype index) const
         return RowWithin(lineCount() - 1, index - rowsBeforeLast_);
     const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), index);
     const qsizetype checkpoint = qsizetype(after - checkpoints_.begin()) - 1;
-    qsizetype line = checkpoint * LinesPerCheckpoint;
+    qsizetype lineIndex = checkpoint * LinesPerCheckpoint;
     qsizetype rows = checkpoints_[size_t(checkpoint)];
-    while (rows + rowsOf(line) <= index) {
-        rows += rowsOf(line);
-        ++line;
+    while (rows + rowsOf(lineIndex) <= index) {
+        rows += rowsOf(lineIndex);
+        ++lineIndex;
     }
-    return RowWithin(line, index - rows);
+    return RowWithin(lineIndex, index - rows);
 }
 
 QString LogText::rowText(qsizetype index) const

@@ -62,11 +62,9 @@ void DeviceFolderWatch::ReadEvents()
             std::memcpy(&event, events.data() + at, sizeof event);
             const char *name = events.data() + at + sizeof(inotify_event);
             at += ssize_t(sizeof(inotify_event) + event.len);
-            if (event.wd != parentWatch_)
-                any = true;
             // Only the folder's own name counts in its parent (/tmp is busy).
-            else if (event.len > 0 && QByteArray(name) == name_)
-                any = true;
+            const bool ofTheFolder = event.wd != parentWatch_ || (event.len > 0 && QByteArray(name) == name_);
+            any = any || ofTheFolder;
         }
     }
     if (!any)

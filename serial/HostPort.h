@@ -16,7 +16,7 @@ class QSerialPort;
 // The most the port holds of what the device sent and no one has read yet. A report is under
 // 1 KiB; a device that talks without end (line noise at the wrong speed) waits in the system's
 // buffer beyond this, and no reader can be made to hold all of it.
-inline constexpr qint64 hostPortHoldsAtMost = 64 * 1024;
+inline constexpr qint64 hostPortHoldsAtMost = qint64{64} * 1024;
 
 // One serial port from its open to its close, for the window's serial control and the command
 // line's link alike. Its waits are serial/PortTimings.h's.
