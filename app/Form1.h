@@ -45,6 +45,8 @@ public:
     // The length of reportBuffer when the running Read sent IPCONFIG: a Read that ends with
     // nothing beyond it got no answer and leaves the form alone.
     qsizetype reportLengthAtRead = 0;
+    // A Read filled the form on this connection; otherwise Send writes the form's values alone.
+    bool settingsReadOnThisConnection = false;
     // While Send writes its frames and RESET, a close waits until they are out; the settings
     // sent so far are known for a forced end.
     bool sendingFrames = false;

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -14,11 +14,47 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
 constexpr int Margin = 3;
 constexpr int FocusFrameWidth = 2;
+
+// The allocator keeps freed pages for good: what a long log or a flood of replies took goes
+// back to the system when the log is emptied.
+void GiveFreedMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The font's advances, each character measured once.
+CharacterWidths WidthsOf(const QFontMetrics &metrics)
+{
+    CharacterWidths widths;
+    int widest = metrics.maxWidth();
+    for (int c = 0; c < 128; ++c) {
+        widths.ascii[size_t(c)] = metrics.horizontalAdvance(QChar(c));
+        widest = std::max(widest, widths.ascii[size_t(c)]);
+    }
+    auto measured = std::make_shared<QHash<char32_t, int>>();
+    widths.other = [metrics, measured](char32_t codePoint) {
+        const auto known = measured->constFind(codePoint);
+        if (known != measured->constEnd())
+            return *known;
+        const int advance = metrics.horizontalAdvance(QString::fromUcs4(&codePoint, 1));
+        measured->insert(codePoint, advance);
+        return advance;
+    };
+    widths.widest = widest;
+    return widths;
+}
 
 } // namespace
 
@@ -39,8 +75,6 @@ LogPane::LogPane(QWidget *parent)
         return true;
     }();
     Q_UNUSED(accessible);
-    // Fixed-pitch, so a row of n characters has one width and no row needs a layout.
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Always there, so that its arrival never changes the width the rows are counted for.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -52,7 +86,10 @@ LogPane::LogPane(QWidget *parent)
 
 void LogPane::setText(const QString &text)
 {
+    const bool hadText = !log_.bytes().isEmpty();
     log_.clear();
+    if (hadText)
+        GiveFreedMemoryBack();
     selectionAnchor_ = selectionEnd_ = 0;
     // A text over the limit would be emptied at once by the change handler: it is never kept.
     if (text.size() <= MaxLength)
@@ -64,11 +101,11 @@ void LogPane::AppendText(const QString &message)
 {
     // The change handler empties a text over the limit whole, the message that crossed it
     // included.
-    if (Text().size() + message.size() > MaxLength) {
+    if (TextLength() + message.size() > MaxLength) {
         setText(QString());
         return;
     }
-    const qsizetype at = Text().size();
+    const qsizetype at = TextLength();
     log_.append(message);
     if (QAccessible::isActive() && !message.isEmpty()) {
         QAccessibleTextInsertEvent inserted(this, int(at), message);
@@ -79,14 +116,14 @@ void LogPane::AppendText(const QString &message)
 
 void LogPane::Change()
 {
-    setSelStart(Text().size());
+    setSelStart(TextLength());
 }
 
 void LogPane::setSelStart(qsizetype position)
 {
-    selStart_ = std::clamp<qsizetype>(position, 0, Text().size());
+    selStart_ = std::clamp<qsizetype>(position, 0, TextLength());
     UpdateScrollRange();
-    ScrollRowIntoView(log_.rowOf(selStart_));
+    ScrollRowIntoView(log_.rowOf(log_.byteOf(selStart_)));
     viewport()->update();
 }
 
@@ -107,8 +144,12 @@ int LogPane::RowsPerPage() const
 
 void LogPane::UpdateGeometry()
 {
-    const int columnWidth = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M')));
-    log_.setColumns((viewport()->width() - 2 * Margin) / columnWidth);
+    // A new width or font recounts every line; a new height only changes the page.
+    const int width = viewport()->width() - 2 * Margin;
+    if (width != log_.width() || laidOutFont_ != font()) {
+        laidOutFont_ = font();
+        log_.setLayout(width, WidthsOf(fontMetrics()));
+    }
     UpdateScrollRange();
 }
 
@@ -133,7 +174,7 @@ void LogPane::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateGeometry();
-    ScrollRowIntoView(log_.rowOf(selStart_));
+    ScrollRowIntoView(log_.rowOf(log_.byteOf(selStart_)));
 }
 
 void LogPane::changeEvent(QEvent *event)
@@ -157,14 +198,17 @@ void LogPane::paintEvent(QPaintEvent *)
     painter.setLayoutDirection(Qt::LeftToRight);
     int y = 0;
     for (qsizetype row = FirstShownRow(); row < RowCount() && y < viewport()->height(); ++row, y += RowHeight()) {
-        const LogText::RowStart start = log_.rowStart(row);
-        const QString shown = log_.line(start.line).mid(start.column, start.length).toString();
-        const qsizetype rowPosition = log_.lineStart(start.line) + start.column;
-        const qsizetype from = std::clamp<qsizetype>(selectionFrom - rowPosition, 0, shown.size());
-        const qsizetype to = std::clamp<qsizetype>(selectionTo - rowPosition, 0, shown.size());
+        const LogText::Row bytes = log_.row(row);
+        const QString shown = log_.between(bytes.from, bytes.to);
+        // The selection's ends within the row, as characters of the shown text.
+        const auto within = [&](qsizetype byte) {
+            const qsizetype clamped = std::clamp(byte, bytes.from, bytes.to);
+            return log_.between(bytes.from, clamped).size();
+        };
+        const qsizetype from = within(selectionFrom);
+        const qsizetype to = within(selectionTo);
         painter.drawText(Margin, y + metrics.ascent(), shown);
         if (from < to) {
-            // Measured, not counted: a wide character's glyph is not two columns exactly.
             const int left = metrics.horizontalAdvance(shown.left(from));
             const QRect selected(Margin + left, y, metrics.horizontalAdvance(shown.mid(from, to - from)), RowHeight());
             painter.fillRect(selected, colours.color(QPalette::Highlight));
@@ -199,8 +243,8 @@ qsizetype LogPane::PositionAt(QPoint point) const
 {
     const qsizetype row = std::clamp<qsizetype>(FirstShownRow() + std::max(0, point.y()) / RowHeight(), 0,
                                                 RowCount() - 1);
-    const LogText::RowStart start = log_.rowStart(row);
-    const QString shown = log_.line(start.line).mid(start.column, start.length).toString();
+    const LogText::Row bytes = log_.row(row);
+    const QString shown = log_.between(bytes.from, bytes.to);
     const QFontMetrics metrics = fontMetrics();
     // The boundary nearest the point, measured as the row is drawn; never inside a surrogate pair.
     qsizetype column = 0;
@@ -214,7 +258,7 @@ qsizetype LogPane::PositionAt(QPoint point) const
         column = next;
         before = after;
     }
-    return log_.lineStart(start.line) + start.column + column;
+    return bytes.from + shown.left(column).toUtf8().size();
 }
 
 void LogPane::mousePressEvent(QMouseEvent *event)
@@ -256,30 +300,29 @@ void LogPane::mouseReleaseEvent(QMouseEvent *event)
 
 QString LogPane::SelectedText() const
 {
-    const qsizetype from = std::min(selectionAnchor_, selectionEnd_);
-    return Text().mid(from, std::max(selectionAnchor_, selectionEnd_) - from);
+    return log_.between(std::min(selectionAnchor_, selectionEnd_), std::max(selectionAnchor_, selectionEnd_));
 }
 
 qsizetype LogPane::SelectionStart() const
 {
-    return std::min(selectionAnchor_, selectionEnd_);
+    return log_.positionOf(std::min(selectionAnchor_, selectionEnd_));
 }
 
 void LogPane::Select(qsizetype from, qsizetype to)
 {
-    selectionAnchor_ = std::clamp<qsizetype>(from, 0, Text().size());
-    selectionEnd_ = std::clamp<qsizetype>(to, 0, Text().size());
+    selectionAnchor_ = log_.byteOf(from);
+    selectionEnd_ = log_.byteOf(to);
     viewport()->update();
 }
 
 void LogPane::SelectAll()
 {
-    Select(0, Text().size());
+    Select(0, TextLength());
 }
 
 void LogPane::ScrollToPosition(qsizetype position)
 {
-    ScrollRowIntoView(log_.rowOf(std::clamp<qsizetype>(position, 0, Text().size())));
+    ScrollRowIntoView(log_.rowOf(log_.byteOf(position)));
 }
 
 void LogPane::CopySelection() const

@@ -3,11 +3,13 @@
 #include "app/LogText.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QString>
 
 // The log box (txtRev). It keeps the log's exact text, CR LF included, and shows it as plain
 // text: only the view turns line breaks into lines and breaks lines into rows of the pane's
-// width. It paints just the rows in sight, from an index of line starts, so the log costs
+// width, in the window's own proportional font, after a space or "/" (LogRowBreaks.h). It
+// paints just the rows in sight, from an index of line starts, so the log costs
 // little beyond its text whatever its line structure, and the scroll bar counts real rows.
 // Every change runs the change handler synchronously: a text beyond MaxLength characters is
 // emptied whole, then the caret goes to the end and its row comes fully into view.
@@ -24,8 +26,11 @@ public:
 
     explicit LogPane(QWidget *parent = nullptr);
 
-    // The exact text, as set and appended.
-    const QString &Text() const { return log_.text(); }
+    // The exact text, as set and appended (a copy: the log holds it as UTF-8).
+    QString Text() const { return log_.text(); }
+    // Its length in characters, as Text().size() counts them, without the copy.
+    qsizetype TextLength() const { return log_.size(); }
+    bool EndsWithLineBreak() const { return log_.endsWithLineBreak(); }
     // Replaces the whole text.
     void setText(const QString &text);
     // Adds the message at the end; costs time in proportion to the message.
@@ -35,12 +40,12 @@ public:
     qsizetype SelStart() const { return selStart_; }
     void setSelStart(qsizetype position);
 
-    // What the view shows: lines without their breaks, and rows of Columns() characters.
+    // What the view shows: lines without their breaks, and rows of RowWidth() pixels.
     qsizetype LineCount() const { return log_.lineCount(); }
-    QString ShownLine(qsizetype line) const { return log_.line(line).toString(); }
+    QString ShownLine(qsizetype line) const { return log_.line(line); }
     qsizetype RowCount() const { return log_.rowCount(); }
-    QString ShownRow(qsizetype row) const { return log_.row(row).toString(); }
-    int Columns() const { return log_.columns(); }
+    QString ShownRow(qsizetype row) const { return log_.rowText(row); }
+    int RowWidth() const { return log_.width(); }
     // The first row in sight, and how many rows the pane shows whole.
     qsizetype FirstShownRow() const;
     int RowsPerPage() const;
@@ -76,7 +81,10 @@ private:
 
     LogText log_;
     qsizetype selStart_ = 0;
-    // The operator's selection: from anchor to end, either way round; empty when equal.
+    // The operator's selection, as byte offsets into the log: from anchor to end, either way
+    // round; empty when equal.
     qsizetype selectionAnchor_ = 0;
     qsizetype selectionEnd_ = 0;
+    // The font the rows were last counted for.
+    QFont laidOutFont_;
 };

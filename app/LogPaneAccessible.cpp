@@ -57,12 +57,12 @@ public:
     void setCursorPosition(int position) override { pane()->setSelStart(position); }
     QString text(int startOffset, int endOffset) const override
     {
-        const QString &all = pane()->Text();
+        const QString all = pane()->Text();
         const qsizetype from = std::clamp<qsizetype>(startOffset, 0, all.size());
         const qsizetype to = std::clamp<qsizetype>(endOffset, from, all.size());
         return all.mid(from, to - from);
     }
-    int characterCount() const override { return int(pane()->Text().size()); }
+    int characterCount() const override { return int(pane()->TextLength()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int startIndex, int) override { pane()->ScrollToPosition(startIndex); }

@@ -78,6 +78,9 @@ void PortListWatch::Update()
 
     const int kept = list->findText(selected);
     list->setCurrentIndex(kept >= 0 ? kept : (list->count() > 0 ? 0 : -1));
+    // The next Connect goes to another port, maybe another converter: never silently.
+    if (kept < 0 && !selected.isEmpty() && list->count() > 0)
+        form_.AppendLog(QStringLiteral("\r\n") + list->currentText() + QStringLiteral(" is selected now."));
     if (hadNone && list->count() > 0)
         form_.EnableConnectControls();
     else if (!hadNone && list->count() == 0)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 struct FileText {
@@ -42,8 +44,17 @@ constexpr qsizetype LongestQuotedKey = 40;
 
 QString QuotedKey(const QString &key)
 {
-    const QString quoted = QString::fromUtf8(protocol::JsonText(key.left(LongestQuotedKey)));
+    // JSON escapes only the characters below 0x20; a right-to-left override would still turn
+    // the message around.
+    const QString quoted = EscapeControlCharacters(QString::fromUtf8(protocol::JsonText(key.left(LongestQuotedKey))));
     return key.size() > LongestQuotedKey ? quoted.chopped(1) + QStringLiteral("…\"") : quoted;
+}
+
+// No one types a NUL or a direction override into a field: such a value is not a setting
+// that was edited by hand, and vx3915-ctl would refuse it too.
+bool HoldsHiddenCharacter(const QString &value)
+{
+    return std::any_of(value.cbegin(), value.cend(), [](QChar c) { return IsHiddenCharacter(c.unicode()); });
 }
 
 // Every reason the file cannot be taken, in the window's words; empty when it can. A read-only
@@ -67,6 +78,9 @@ QStringList ProblemsOf(const protocol::SettingsFileContent &content)
             problems << QStringLiteral("unknown key %1").arg(QuotedKey(entry.key));
         else if (entry.setting->writable && entry.value.refused())
             problems << QStringLiteral("%1: %2").arg(QLatin1String(entry.setting->name), entry.value.problem);
+        else if (entry.setting->writable && HoldsHiddenCharacter(entry.value.value.value))
+            problems << QStringLiteral("%1: a control character in \"%2\"")
+                            .arg(QLatin1String(entry.setting->name), EscapeControlCharacters(entry.value.value.value));
     }
     return problems;
 }
@@ -123,5 +137,6 @@ bool OpenSettingsFile(Form1 &form, const QString &path)
         return false;
     }
     ShowSettings(form, WritableValues(content));
+    form.AppendLog(QStringLiteral("\r\nSettings opened from ") + EscapeControlCharacters(path) + QStringLiteral(" (not sent)"));
     return true;
 }

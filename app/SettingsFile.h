@@ -14,7 +14,8 @@ bool SaveSettingsFile(Form1 &form, const QString &path);
 
 // Reads a `read --json` backup or a saved file into the form. Nothing is sent and nothing but
 // the form changes; read-only keys are ignored. An unreadable file, bad JSON, a key given twice,
-// an unknown key or a wrong type changes nothing and shows one message box that lists every
-// problem. A value that Send would refuse is loaded as text, as if typed. True when the form
-// was filled.
+// an unknown key, a wrong type or a value with a control character changes nothing and shows
+// one message box that lists every problem, outside text escaped. A value that Send would
+// refuse is loaded as text, as if typed. The log says where the form came from. True when the
+// form was filled.
 bool OpenSettingsFile(Form1 &form, const QString &path);

@@ -1,12 +1,13 @@
 // Cost of one log line on an empty log and on a log of about 60 million characters: an
 // append must cost in proportion to the line, not to the log. Then the memory a log takes
-// at two line structures, each measured in a process of its own (peak resident memory only
-// grows): the text plus the view must stay within a few times the text.
+// at three line structures, each measured in a process of its own (peak resident memory only
+// grows), and what stays after Clear: the text plus the view must stay within a few times the
+// text, and a log at its limit within 200 MiB.
+#include "ResidentMemory.h"
 #include "app/LogPane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <cstdio>
 
@@ -26,51 +27,35 @@ double MicrosecondsPerAppend(LogPane &log)
     return double(clock.nsecsElapsed()) / 1000.0 / Samples;
 }
 
-// Peak resident memory of this process so far, in MiB (the kernel's VmHWM).
-double PeakResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-double CurrentResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// Fills a shown log with `total` copies of `c`, in pieces of 1000 as a line would bring them,
-// painting now and then, and prints the memory figures.
-int MeasureMemory(QChar c, qsizetype total, const char *what)
+// Fills a shown log with `total` characters, in messages as makeMessage gives them, painting
+// now and then, and prints the memory figures, then those after Clear.
+template<typename MakeMessage>
+int MeasureMemory(qsizetype total, const char *what, MakeMessage makeMessage)
 {
     LogPane log;
     log.resize(137, 369);
     log.show();
     QCoreApplication::processEvents();
-    const double before = CurrentResidentMiB();
-    const QString piece(1000, c);
-    for (qsizetype done = 0; done < total; done += piece.size()) {
-        log.AppendText(piece);
-        if (done % 1000000 == 0)
+    const double before = ResidentMiB();
+    qsizetype painted = 0;
+    for (QString message = makeMessage(); log.TextLength() + message.size() <= total; message = makeMessage()) {
+        log.AppendText(message);
+        if (log.TextLength() - painted >= 1000000) {
+            painted = log.TextLength();
             QCoreApplication::processEvents();
+        }
     }
     QCoreApplication::processEvents();
-    const double textMiB = double(log.Text().size()) * sizeof(QChar) / (1024.0 * 1024.0);
+    const double textMiB = double(log.TextLength()) / (1024.0 * 1024.0);
     const double peak = PeakResidentMiB();
-    std::printf("%-22s text %7.1f MiB, peak resident %7.1f MiB (%.1f before), log %.1f times its text\n", what,
-                textMiB, peak, before, (peak - before) / textMiB);
+    const double full = ResidentMiB();
+    const qsizetype lines = log.LineCount();
+    log.setText(QString());
+    QCoreApplication::processEvents();
+    std::printf("%-24s %5.1f M characters (%lld lines), peak resident %6.1f MiB (%.1f before, %.1f at the end), "
+                "%.1f bytes a character; %.1f MiB after Clear\n",
+                what, textMiB, static_cast<long long>(lines), peak, before, full,
+                (peak - before) / textMiB, ResidentMiB());
     return 0;
 }
 
@@ -92,8 +77,15 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--memory")) {
         if (arguments.at(2) == QLatin1String("crs"))
-            return MeasureMemory(QLatin1Char('\r'), 2000000, "2 million CRs:");
-        return MeasureMemory(QLatin1Char('x'), 60000000, "60 million letters:");
+            return MeasureMemory(2000000, "2 million CRs:", [] { return QString(1000, QLatin1Char('\r')); });
+        if (arguments.at(2) == QLatin1String("letters"))
+            return MeasureMemory(60000000, "60 million letters:", [] { return QString(1000, QLatin1Char('x')); });
+        // Lines of 0 to 40 characters up to the log's limit, as a flood of replies brings them.
+        quint32 state = 12345;
+        return MeasureMemory(LogPane::MaxLength, "lines up to the limit:", [&state] {
+            state = state * 1103515245U + 12345U;
+            return QStringLiteral("\r\n") + QString(int(state >> 16) % 41, QLatin1Char('a' + int(state >> 8) % 26));
+        });
     }
 
     LogPane log;
@@ -107,10 +99,10 @@ int main(int argc, char *argv[])
         piece += QStringLiteral("\r\n") + QString(78, QLatin1Char('0' + i % 10));
     QElapsedTimer fill;
     fill.start();
-    while (log.Text().size() + piece.size() < 60000000)
+    while (log.TextLength() + piece.size() < 60000000)
         log.AppendText(piece);
     QCoreApplication::processEvents();
-    std::printf("filled to %lld characters in %.1f s\n", static_cast<long long>(log.Text().size()),
+    std::printf("filled to %lld characters in %.1f s\n", static_cast<long long>(log.TextLength()),
                 double(fill.elapsed()) / 1000.0);
     std::printf("append to a 60-million log:    %8.1f us\n", MicrosecondsPerAppend(log));
 
@@ -121,5 +113,6 @@ int main(int argc, char *argv[])
 
     RunMemoryChild(QStringLiteral("crs"));
     RunMemoryChild(QStringLiteral("letters"));
+    RunMemoryChild(QStringLiteral("lines"));
     return 0;
 }

@@ -12,8 +12,8 @@ HostPort::HostPort(QObject *parent)
     : QObject(parent)
     , port_(new QSerialPort(this))
 {
-    // Unlimited: nothing received is dropped.
-    port_->setReadBufferSize(0);
+    // Bounded: what is not read yet stays in the system's buffer, nothing is dropped here.
+    port_->setReadBufferSize(hostPortHoldsAtMost);
     connect(port_, &QSerialPort::readyRead, this, [this] {
         if (!pulling_)
             emit inputArrived();
@@ -127,7 +127,8 @@ void HostPort::pullWaitingInput(QDeadlineTimer deadline)
 {
     // Each wait reads one chunk of what the system holds.
     const QScopedValueRollback pulling(pulling_, true);
-    while (isUsable() && !deadline.hasExpired() && port_->waitForReadyRead(0)) {
+    while (isUsable() && !deadline.hasExpired() && port_->bytesAvailable() < hostPortHoldsAtMost
+           && port_->waitForReadyRead(0)) {
     }
 }
 
@@ -175,7 +176,7 @@ void HostPort::judgeFailure()
     port_->clearError();
     ++clearedFailures_;
     // Qt switches its read notifier off after a ResourceError; this switches it on again.
-    port_->setReadBufferSize(0);
+    port_->setReadBufferSize(hostPortHoldsAtMost);
 }
 
 void HostPort::markLost(const QString &reason)

@@ -13,6 +13,11 @@
 
 class QSerialPort;
 
+// The most the port holds of what the device sent and no one has read yet. A report is under
+// 1 KiB; a device that talks without end (line noise at the wrong speed) waits in the system's
+// buffer beyond this, and no reader can be made to hold all of it.
+inline constexpr qint64 hostPortHoldsAtMost = qint64{64} * 1024;
+
 // One serial port from its open to its close, for the window's serial control and the command
 // line's link alike. Its waits are serial/PortTimings.h's.
 //
@@ -34,7 +39,7 @@ class QSerialPort;
 //   time-out, when the port is not usable, and after a failure of a device that is still there
 //   (after failedWaitPauseMs, so that a caller that waits again does not spin).
 // - pullWaitingInput() moves what the system holds into the port without waiting for more,
-//   until deadline: inputArrived() is not raised again for bytes that arrived while the event
+//   until deadline or until the port holds hostPortHoldsAtMost: inputArrived() is not raised again for bytes that arrived while the event
 //   thread slept or sat in a handler, and they are not readable before this.
 // - inputArrived() is raised for bytes that the event loop read, never from inside write(),
 //   waitForInput() or pullWaitingInput().

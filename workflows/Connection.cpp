@@ -51,6 +51,7 @@ void ConnectOrDisconnect(Form1 &form)
     }
     // The handshake processes events: a second click must not nest a second Connect.
     form.DisableConnectControls();
+    form.settingsReadOnThisConnection = false;
     BeginOpenFailureReporting(form);
     // Which port and settings this Connect tries, so that the log always says who answered.
     form.AppendLog(QStringLiteral("\r\n") + HostLinkText(form));

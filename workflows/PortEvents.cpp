@@ -1,6 +1,7 @@
 #include "workflows/PortEvents.h"
 
 #include "app/Form1.h"
+#include "app/LogPane.h"
 #include "protocol/Replies.h"
 #include "protocol/ReportTail.h"
 #include "serial/MSComm.h"
@@ -22,8 +23,7 @@ void AppendReplyToLog(Form1 &form, const QString &reply)
 {
     // Appended where a line of ours ends, "Try: COM1 115200 Odd" + "connect ok" would read as
     // if that attempt had answered.
-    const QString log = form.logText();
-    const bool atLineStart = log.isEmpty() || log.endsWith(QLatin1Char('\n')) || log.endsWith(QLatin1Char('\r'));
+    const bool atLineStart = form.txtRev->TextLength() == 0 || form.txtRev->EndsWithLineBreak();
     if (!atLineStart && !StartsWithLineBreak(reply))
         form.AppendLog(QStringLiteral("\r\n"));
     form.AppendLog(reply);

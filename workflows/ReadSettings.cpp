@@ -34,6 +34,7 @@ void FinishReadWait(Form1 &form)
     }
     form.reportBuffer = protocol::TrimSpaces(form.reportBuffer).toString() + QStringLiteral("\r\n");
     ShowSettings(form, protocol::ParseReport(form.reportBuffer));
+    form.settingsReadOnThisConnection = true;
     form.AppendLog(QStringLiteral("\r\nread settings done."));
     form.EnableSettingButtons();
     form.EnableConnectControls();

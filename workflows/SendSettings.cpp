@@ -80,6 +80,11 @@ bool SendFramesAndReset(Form1 &form)
 void SendSettings(Form1 &form)
 {
     form.DisableForWorkflow();
+    // Fields never read from this converter still hold factory or typed values, and all twelve
+    // go out: the operator must know the form, not the converter, is the source.
+    if (!form.settingsReadOnThisConnection)
+        form.AppendLog(QStringLiteral("\r\nNo Read on this connection: all twelve settings are sent from the form, "
+                                      "not from the converter."));
     form.AppendLog(QStringLiteral("\r\nset settings"));
     form.settingsSent.clear();
     form.closeAfterSend = false;

@@ -1,4 +1,6 @@
+#include "app/Form1.h"
 #include "app/LogPane.h"
+#include "app/LogRowBreaks.h"
 #include "app/LogText.h"
 
 #include <QAccessible>
@@ -18,8 +20,10 @@ private slots:
     void viewShowsPlainLines();
     void veryLongLineIsBrokenInTheViewOnly();
     void rowsFollowTheLines();
-    void rowsBreakAfterSpaces_data();
-    void rowsBreakAfterSpaces();
+    void rowBreaks_data();
+    void rowBreaks();
+    void rowsBreakInTheLog();
+    void narrowBoxShowsWholeWords();
     void scrollBarTellsThePosition();
     void selectAndCopyTheExactText();
     void wideCharactersStayInsideThePane();
@@ -28,6 +32,15 @@ private slots:
 };
 
 namespace {
+
+CharacterWidths EvenWidths()
+{
+    CharacterWidths widths;
+    widths.ascii.fill(1);
+    widths.other = [](char32_t) { return 2; };
+    widths.widest = 1;
+    return widths;
+}
 
 QString ShownLines(const LogPane &log)
 {
@@ -125,11 +138,10 @@ void LogPaneTest::veryLongLineIsBrokenInTheViewOnly()
     log.AppendText(line);
     QCOMPARE(log.Text(), line + line);
     QCOMPARE(log.LineCount(), 1);
-    QVERIFY(log.Columns() > 5 && log.Columns() < 100);
-    QCOMPARE(log.RowCount(), (100000 + log.Columns() - 1) / log.Columns());
+    QVERIFY(log.RowCount() > 1000);
     QString rows;
     for (qsizetype row = 0; row < log.RowCount(); ++row) {
-        QVERIFY(log.ShownRow(row).size() <= log.Columns());
+        QVERIFY(log.fontMetrics().horizontalAdvance(log.ShownRow(row)) <= log.RowWidth());
         rows += log.ShownRow(row);
     }
     QCOMPARE(rows, line + line);
@@ -146,10 +158,11 @@ void LogPaneTest::rowsFollowTheLines()
     }
     text += QString(100, QLatin1Char('z'));
     LogText log;
-    log.setColumns(10);
+    log.setLayout(10, EvenWidths());
     for (qsizetype at = 0, piece = 1; at < text.size(); at += piece, piece = piece % 13 + 1)
         log.append(QStringView(text).mid(at, piece));
     QCOMPARE(log.text(), text);
+    QCOMPARE(log.size(), text.size());
 
     // The lines, split the plain way: CR LF first, then lone CRs and LFs.
     QString plain = text;
@@ -159,17 +172,17 @@ void LogPaneTest::rowsFollowTheLines()
 
     // First the count kept while appending, then two recounts.
     for (int columns : {10, 23, 10}) {
-        log.setColumns(columns);
+        log.setLayout(columns, EvenWidths());
         qsizetype row = 0;
         for (qsizetype line = 0; line < lines.size(); ++line) {
-            QCOMPARE(log.line(line).toString(), lines.at(line));
+            QCOMPARE(log.line(line), lines.at(line));
             QCOMPARE(log.rowOf(log.lineStart(line)), row);
             const qsizetype rows = lines.at(line).isEmpty() ? 1 : (lines.at(line).size() + columns - 1) / columns;
             for (qsizetype r = 0; r < rows; ++r, ++row) {
-                const LogText::RowStart start = log.rowStart(row);
-                QCOMPARE(start.line, line);
-                QCOMPARE(start.column, r * columns);
-                QCOMPARE(log.row(row).toString(), lines.at(line).mid(r * columns, columns));
+                const LogText::Row shown = log.row(row);
+                QCOMPARE(shown.line, line);
+                QCOMPARE(shown.from - log.lineStart(line), r * columns);
+                QCOMPARE(log.rowText(row), lines.at(line).mid(r * columns, columns));
             }
         }
         QCOMPARE(log.rowCount(), row);
@@ -177,54 +190,124 @@ void LogPaneTest::rowsFollowTheLines()
     }
 }
 
-void LogPaneTest::rowsBreakAfterSpaces_data()
+// A proportional font in small: most characters 2 pixels, narrow ones 1, wide Latin ones 3,
+// others (CJK, emoji) 4.
+static CharacterWidths ProportionalWidths()
 {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QStringList>("rows"); // at 10 columns
-    QTest::newRow("words") << "read settings done." << QStringList{"read ", "settings ", "done."};
-    QTest::newRow("no space in reach") << "aaaaaaaaaaaa bb" << QStringList{"aaaaaaaaaa", "aa bb"};
-    QTest::newRow("space just past the width") << "0123456789 abc" << QStringList{"0123456789", " abc"};
-    QTest::newRow("fits") << "0123 56789" << QStringList{"0123 56789"};
-    QTest::newRow("wide characters take two columns")
-        << QString::fromUtf8("设置读取完成设置读取完成") << QStringList{QString::fromUtf8("设置读取完"), QString::fromUtf8("成设置读取"), QString::fromUtf8("完成")};
-    QTest::newRow("a wide character that does not fit starts the next row")
-        << QString::fromUtf8("IP:设置读取完成") << QStringList{QString::fromUtf8("IP:设置读"), QString::fromUtf8("取完成")};
-    QTest::newRow("surrogate pairs stay whole") << QString::fromUtf8("😀😀😀😀😀😀")
-                                                << QStringList{QString::fromUtf8("😀😀😀😀😀"), QString::fromUtf8("😀")};
-    QTest::newRow("combining marks take no column")
-        << QString::fromUtf8("e\u0301").repeated(12) << QStringList{QString::fromUtf8("e\u0301").repeated(10), QString::fromUtf8("e\u0301").repeated(2)};
-    QStringList atWidth;
-    for (int i = 0; i < 210; ++i)
-        atWidth << (i % 3 == 0 ? "ab ab ab a" : i % 3 == 1 ? "b ab ab ab" : " ab ab ab ");
-    QTest::newRow("over the word-wrap limit") << QString("ab ").repeated(700) << atWidth;
+    CharacterWidths widths;
+    widths.ascii.fill(2);
+    for (const char narrow : {'i', 'l', '.', ':', '/', ' '})
+        widths.ascii[size_t(narrow)] = 1;
+    for (const char wide : {'m', 'w', 'M', 'W'})
+        widths.ascii[size_t(wide)] = 3;
+    widths.other = [](char32_t) { return 4; };
+    widths.widest = 4;
+    return widths;
 }
 
-// Rows break after the last space in reach; every position of the line maps to the row that
-// shows it, the line's end to its last row.
-void LogPaneTest::rowsBreakAfterSpaces()
+// Rows break after a space or "/" in reach, never inside a word or a file name while one is;
+// the breaking space ends its row and starts none.
+void LogPaneTest::rowBreaks_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("words") << "read settings done." << 20 << QStringList{"read ", "settings ", "done."};
+    QTest::newRow("the breaking space starts no row")
+        << "COM1 0123456789 abc" << 30 << QStringList{"COM1 0123456789 ", "abc"};
+    QTest::newRow("the space just past the width breaks")
+        << "0123456789 abc" << 20 << QStringList{"0123456789 ", "abc"};
+    QTest::newRow("a path breaks after a slash")
+        << "to /home/tech/saved.json" << 30 << QStringList{"to /home/tech/", "saved.json"};
+    QTest::newRow("no break in reach: at the width") << "aaaaaaaaaaaa bb" << 20
+                                                     << QStringList{"aaaaaaaaaa", "aa bb"};
+    QTest::newRow("narrow letters fit more") << "illlillill.iiiilllli mm" << 20
+                                             << QStringList{"illlillill.iiiilllli ", "mm"};
+    QTest::newRow("wide letters fit fewer") << "MMMMMMM MM" << 20 << QStringList{"MMMMMM", "M MM"};
+    QTest::newRow("fits") << "Try: COM1 1200 None" << 40 << QStringList{"Try: COM1 1200 None"};
+    QTest::newRow("CJK") << QString::fromUtf8("设置读取完成") << 20
+                         << QStringList{QString::fromUtf8("设置读取完"), QString::fromUtf8("成")};
+    QTest::newRow("surrogate pairs stay whole") << QString::fromUtf8("😀😀😀😀😀😀") << 20
+                                                << QStringList{QString::fromUtf8("😀😀😀😀😀"), QString::fromUtf8("😀")};
+    QTest::newRow("a row shows one character however narrow") << "mm" << 1 << QStringList{"m", "m"};
+}
+
+void LogPaneTest::rowBreaks()
 {
     QFETCH(QString, line);
+    QFETCH(int, width);
     QFETCH(QStringList, rows);
-    LogText log;
-    log.setColumns(10);
-    // The line ended (its rows counted while appending) and as the growing last line.
-    log.append(QStringLiteral("x\r\n") + line + QStringLiteral("\r\n"));
-    log.append(line);
-    for (const qsizetype first : {qsizetype(1), qsizetype(1 + rows.size())}) {
-        const qsizetype lineIndex = first == 1 ? 1 : 2;
-        QStringList shown;
-        for (qsizetype r = 0; r < rows.size(); ++r)
-            shown << log.row(first + r).toString();
-        QCOMPARE(shown, rows);
-        for (qsizetype offset = 0; offset <= line.size(); ++offset) {
-            const qsizetype row = log.rowOf(log.lineStart(lineIndex) + offset);
-            const LogText::RowStart start = log.rowStart(row);
-            QCOMPARE(start.line, lineIndex);
-            QVERIFY(start.column <= offset);
-            QVERIFY(offset < start.column + start.length || row == first + rows.size() - 1);
+    const QByteArray bytes = line.toUtf8();
+    QStringList shown;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = RowEnd(bytes, at, width, ProportionalWidths());
+        shown << QString::fromUtf8(bytes.mid(at, end - at));
+        at = end;
+    }
+    QCOMPARE(shown, rows);
+    QCOMPARE(RowsOfLine(bytes, width, ProportionalWidths()), rows.size());
+}
+
+// In the log, as an ended line (its rows counted while appending) and as the growing last
+// line: the rows, and every character's position mapped to the row that shows it. Past the
+// word-wrap limit a line is cut at the width alone.
+void LogPaneTest::rowsBreakInTheLog()
+{
+    const QString words = QString::fromUtf8("Try: COM1 1200 None 设置 /dev/serial/by-id/usb-x");
+    QStringList longRows;
+    for (int i = 0; i < 210; ++i)
+        longRows << (i % 3 == 0 ? "ab ab ab a" : i % 3 == 1 ? "b ab ab ab" : " ab ab ab ");
+    for (const auto &[line, rows] : {std::pair{words, QStringList{"Try: COM1 ", "1200 None ", QString::fromUtf8("设置 /dev/"),
+                                                                   "serial/", "by-id/", "usb-x"}},
+                                     std::pair{QString("ab ").repeated(700), longRows}}) {
+        LogText log;
+        log.setLayout(10, EvenWidths());
+        log.append(QStringLiteral("x\r\n") + line + QStringLiteral("\r\n"));
+        log.append(line);
+        QCOMPARE(log.rowCount(), 1 + 2 * rows.size());
+        for (const qsizetype first : {qsizetype(1), qsizetype(1 + rows.size())}) {
+            const qsizetype lineIndex = first == 1 ? 1 : 2;
+            QStringList shown;
+            for (qsizetype r = 0; r < rows.size(); ++r)
+                shown << log.rowText(first + r);
+            QCOMPARE(shown, rows);
+            const QByteArray bytes = line.toUtf8();
+            for (qsizetype offset = 0; offset <= bytes.size(); ++offset) {
+                if (offset < bytes.size() && !StartsUtf8Character(bytes.at(offset)))
+                    continue;
+                const qsizetype row = log.rowOf(log.lineStart(lineIndex) + offset);
+                const LogText::Row at = log.row(row);
+                QCOMPARE(at.line, lineIndex);
+                QVERIFY(at.from <= log.lineStart(lineIndex) + offset);
+                QVERIFY(log.lineStart(lineIndex) + offset < at.to || row == first + rows.size() - 1);
+            }
         }
     }
-    QCOMPARE(log.rowCount(), 1 + 2 * rows.size());
+}
+
+// The real window's log box, with the window's own proportional font: the port and detection
+// lines stay whole, a path breaks only after "/", and no row starts with a space.
+void LogPaneTest::narrowBoxShowsWholeWords()
+{
+    Form1 form;
+    form.Show();
+    LogPane &log = *form.txtRev;
+    QVERIFY(!QFontInfo(log.font()).fixedPitch());
+    log.setText(QString());
+    const QStringList lines = {"COM1", "detected.", "COM1 9600 None", "Try: COM1 1200 None", "Try: COM16 115200 Even",
+                               "Settings saved to /home/technician/units/saved.json", "Try default serial : "};
+    for (const QString &line : lines)
+        log.AppendText(QStringLiteral("\r\n") + line);
+    QStringList rows;
+    for (qsizetype row = 0; row < log.RowCount(); ++row)
+        rows << log.ShownRow(row);
+    for (const char *whole : {"COM1", "detected.", "COM1 9600 None", "Try: COM1 1200 None"})
+        QVERIFY2(rows.contains(whole), qPrintable(rows.join('|')));
+    QVERIFY2(rows.contains("saved.json"), qPrintable(rows.join('|')));
+    for (const QString &row : rows) {
+        QVERIFY2(!row.startsWith(' '), qPrintable(rows.join('|')));
+        QVERIFY(log.fontMetrics().horizontalAdvance(row.trimmed()) <= log.RowWidth());
+    }
 }
 
 // With the end of a long log in sight the thumb is at the bottom, and the caret's row is
@@ -249,7 +332,8 @@ void LogPaneTest::scrollBarTellsThePosition()
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(bar->pageStep(), log.RowsPerPage());
     QVERIFY(caretRowIsWhole());
-    QCOMPARE(log.ShownRow(log.RowCount() - 1), QString(300 % log.Columns() ? 300 % log.Columns() : log.Columns(), 'w'));
+    const QString lastRow = log.ShownRow(log.RowCount() - 1);
+    QVERIFY(!lastRow.isEmpty() && lastRow == QString(lastRow.size(), 'w'));
 
     // Scrolled to the top, the first line is in sight; the next write brings the end back.
     bar->setValue(0);
@@ -259,7 +343,7 @@ void LogPaneTest::scrollBarTellsThePosition()
     log.AppendText("\r\nconnect ok");
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(caretRowIsWhole());
-    QCOMPARE(log.ShownRow(log.RowCount() - 1), QString("connect ok").left(log.Columns()));
+    QCOMPARE(log.ShownRow(log.RowCount() - 1), QString("connect ok"));
 }
 
 void LogPaneTest::selectAndCopyTheExactText()
@@ -300,7 +384,8 @@ void LogPaneTest::wideCharactersStayInsideThePane()
     QString joined;
     for (qsizetype row = 1; row < log.RowCount(); ++row) {
         const QString shown = log.ShownRow(row);
-        QVERIFY2(log.fontMetrics().horizontalAdvance(shown) <= log.viewport()->width() - 6, qPrintable(shown));
+        // The space that breaks a row is not seen.
+        QVERIFY2(log.fontMetrics().horizontalAdvance(shown.trimmed()) <= log.viewport()->width() - 6, qPrintable(shown));
         joined += shown;
     }
     QCOMPARE(joined, line);

@@ -4,6 +4,7 @@
 #include "app/PortListWatch.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -20,6 +21,8 @@ private slots:
     void firstPortMakesConnectUsable();
     void selectionStaysWhileOthersComeAndGo();
     void waitsWhileTheListIsInUse();
+    void followsTheFolderBack_data();
+    void followsTheFolderBack();
 };
 
 namespace {
@@ -90,10 +93,13 @@ void PortWatchTest::selectionStaysWhileOthersComeAndGo()
     QCOMPARE(form.com->currentText(), QStringLiteral("COM5"));
     QVERIFY(form.logText().endsWith(QStringLiteral("\r\nCOM1 appeared.\r\nCOM2 disappeared.")));
 
-    // The selected port goes: the first one left is selected.
+    // The selected port goes: the first one left is selected, and the log says so, as the
+    // next Connect goes there.
     QVERIFY(QFile::remove(devices.comPath(5)));
     QTRY_COMPARE_WITH_TIMEOUT(Entries(form.com), QStringList{"COM1"}, 5000);
     QCOMPARE(form.com->currentText(), QStringLiteral("COM1"));
+    QVERIFY2(form.logText().endsWith(QStringLiteral("\r\nCOM5 disappeared.\r\nCOM1 is selected now.")),
+             qPrintable(form.logText()));
 }
 
 // Connect, Read and Send disable the list while they run: a change waits for their end, so
@@ -115,7 +121,46 @@ void PortWatchTest::waitsWhileTheListIsInUse()
 
     form.EnableConnectControls();
     QTRY_COMPARE_WITH_TIMEOUT(Entries(form.com), QStringList{"COM2"}, 5000);
-    QVERIFY(form.logText().endsWith(QStringLiteral("\r\nCOM1 disappeared.\r\nCOM2 appeared.")));
+    QVERIFY(form.logText().endsWith(QStringLiteral("\r\nCOM1 disappeared.\r\nCOM2 appeared.\r\nCOM2 is selected now.")));
+}
+
+// The device folder renamed away or removed, and made again: the list empties, then follows
+// the new folder, and Connect is usable again.
+void PortWatchTest::followsTheFolderBack_data()
+{
+    QTest::addColumn<bool>("removed"); // else renamed away
+    QTest::newRow("renamed away") << false;
+    QTest::newRow("removed") << true;
+}
+
+void PortWatchTest::followsTheFolderBack()
+{
+    QFETCH(bool, removed);
+    DeviceDir devices;
+    PtyPair port1, port2;
+    QVERIFY(port1.linkAs(devices.comPath(1)));
+    Form1 form;
+    StartPortListWatch(form);
+    form.Show();
+    QCOMPARE(Entries(form.com), QStringList{"COM1"});
+
+    const QString away = devices.path() + QStringLiteral(".away");
+    if (removed)
+        QVERIFY(QFile::remove(devices.comPath(1)) && QDir().rmdir(devices.path()));
+    else
+        QVERIFY(QDir().rename(devices.path(), away));
+    QTRY_VERIFY_WITH_TIMEOUT(Entries(form.com).isEmpty(), 5000);
+    QVERIFY(!form.cmdOpenPort->isEnabled());
+
+    QVERIFY(QDir().mkdir(devices.path()));
+    QVERIFY(port2.linkAs(devices.comPath(2)));
+    QTRY_COMPARE_WITH_TIMEOUT(Entries(form.com), QStringList{"COM2"}, 5000);
+    QVERIFY(form.cmdOpenPort->isEnabled());
+    // Changes in the new folder are followed too.
+    QVERIFY(port1.linkAs(devices.comPath(1)));
+    QTRY_COMPARE_WITH_TIMEOUT(Entries(form.com), (QStringList{"COM1", "COM2"}), 5000);
+    if (!removed)
+        QVERIFY(QDir(away).removeRecursively());
 }
 
 QTEST_MAIN(PortWatchTest)

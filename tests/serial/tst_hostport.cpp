@@ -34,6 +34,7 @@ class TestHostPort : public QObject
 private slots:
     void reconfigureKeepsTheLockAndDropsStaleInput();
     void writeHandsEverythingToTheSystem();
+    void floodIsHeldOnlyUpToTheBound();
     void stalledDeviceHoldsAWriteOnlyForItsBound();
     void lossIsFoundOnceAndTold_data();
     void lossIsFoundOnceAndTold();
@@ -79,6 +80,30 @@ void TestHostPort::writeHandsEverythingToTheSystem()
 
     QVERIFY(port.write(bytes));
     reader.join();
+    QCOMPARE(received.size(), bytes.size());
+    QVERIFY(received == bytes);
+}
+
+// A device that talks without end: the port holds at most its bound, the rest waits in the
+// system, and every byte still arrives, in order.
+void TestHostPort::floodIsHeldOnlyUpToTheBound()
+{
+    PtyPair pty;
+    HostPort port;
+    QVERIFY(OpenOnPty(port, pty));
+    const QByteArray bytes = PatternBytes(1024 * 1024);
+    std::jthread device([&] { pty.write(bytes); });
+
+    QVERIFY(port.waitForInput(10000));
+    port.pullWaitingInput(QDeadlineTimer(3000));
+    QVERIFY2(port.bytesAvailable() <= hostPortHoldsAtMost, qPrintable(QString::number(port.bytesAvailable())));
+    QByteArray received;
+    QDeadlineTimer deadline(30000);
+    while (received.size() < bytes.size() && !deadline.hasExpired()) {
+        port.pullWaitingInput(QDeadlineTimer(100));
+        QVERIFY(port.bytesAvailable() <= hostPortHoldsAtMost);
+        received += port.readAll();
+    }
     QCOMPARE(received.size(), bytes.size());
     QVERIFY(received == bytes);
 }

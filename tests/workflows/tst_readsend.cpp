@@ -50,6 +50,11 @@ private slots:
         QVERIFY(rig.settingButtonsEnabled());
         QVERIFY(rig.connectControlsEnabled());
         QCOMPARE(rig.sim.commands(), (QByteArrayList{"CONNECT", "IPCONFIG"}));
+
+        // After a Read, Send says nothing of where its values come from.
+        rig.form->cmdSetAll->click();
+        QVERIFY2(rig.form->logText().endsWith(QStringLiteral("\r\nread settings done.\r\nset settings\r\nRestarting...")),
+                 qPrintable(rig.form->logText()));
     }
 
     // The converter changes between two Reads: the later report wins.
@@ -158,7 +163,10 @@ private slots:
         QVERIFY(sending.elapsed() >= qint64(protocol::WritableSettings().size()) * pauseAfterFrameMs);
 
         QCOMPARE(rig.form->status(), QStringLiteral("restart"));
-        QVERIFY(rig.form->logText().endsWith(QStringLiteral("connect ok\r\nset settings\r\nRestarting...")));
+        // No Read before: the log says where the values come from.
+        QVERIFY(rig.form->logText().endsWith(
+            QStringLiteral("connect ok\r\nNo Read on this connection: all twelve settings are sent from the form, not "
+                           "from the converter.\r\nset settings\r\nRestarting...")));
         QVERIFY(rig.form->Timer4->isActive());
         QVERIFY(rig.settingButtonsDisabled());
         QVERIFY(!rig.form->cmdOpenPort->isEnabled());

@@ -150,6 +150,12 @@ private slots:
         QTest::newRow("a key twice")
             << QByteArray(R"({"local_port": 1, "gateway": "10.0.0.1", "local_port": 2})")
             << QStringList{"the key \"local_port\" is given more than once"};
+        // Shown escaped: neither may hide or turn around the message.
+        QTest::newRow("a NUL inside a value")
+            << QByteArray(R"({"converter_ip": "10.0.0.1\u0000"})")
+            << QStringList{R"(converter_ip: a control character in "10.0.0.1\x00")"};
+        QTest::newRow("a right-to-left override in a key")
+            << QByteArray(R"({"\u202elocal_port": 1})") << QStringList{R"(unknown key "\u202elocal_port")"};
         QTest::newRow("no such file") << QByteArray("<none>") << QStringList{"does not exist"};
         QTest::newRow("a folder") << QByteArray("<dir>") << QStringList{"not a regular file"};
     }
@@ -175,6 +181,7 @@ private slots:
         const QString text = boxes.texts().constFirst();
         for (const QString &problem : problems)
             QVERIFY2(text.contains(problem), qPrintable(text));
+        QVERIFY(!text.contains(QChar(0x202E)) && !text.contains(QChar(0)));
         QCOMPARE(text.count(QLatin1Char('\n')), problems.size());
         QCOMPARE(form.mcuIP->text(), QStringLiteral("192.168.1.3"));
         QCOMPARE(form.LocalPort->text(), QStringLiteral("8080"));
@@ -196,6 +203,8 @@ private slots:
         QCOMPARE(form.mcuIP->text(), QStringLiteral("10.0.0.300"));
         QCOMPARE(form.LocalPort->text(), QStringLiteral("70000"));
         QCOMPARE(form.GateIP->text(), QStringLiteral("192.168.1.0"));
+        QVERIFY2(form.logText().endsWith(QStringLiteral("\r\nSettings opened from %1 (not sent)").arg(path)),
+                 qPrintable(form.logText()));
     }
 
     // Ctrl+S and Ctrl+O ask for a file through the dialogs; a .json file dropped on a field

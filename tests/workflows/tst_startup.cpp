@@ -313,16 +313,12 @@ void StartupTest::everyControlHasTheWindowFont()
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QFont expected = form.font();
-    // The log has a fixed-pitch font of its own: its rows are counted in characters.
-    const auto inLog = [&form](const QWidget *widget) {
-        return widget == form.txtRev || form.txtRev->isAncestorOf(widget);
-    };
+    // The log too: its rows are measured in the window's own font.
     for (const QWidget *widget : form.findChildren<QWidget *>()) {
-        if (widget->isVisibleTo(&form) && widget->window() == &form && !inLog(widget))
+        if (widget->isVisibleTo(&form) && widget->window() == &form)
             QVERIFY2(widget->font() == expected, qPrintable(widget->objectName()));
     }
-    const QFontMetrics logMetrics(form.txtRev->font());
-    QCOMPARE(logMetrics.horizontalAdvance(QLatin1Char('i')), logMetrics.horizontalAdvance(QLatin1Char('M')));
+    QCOMPARE(form.txtRev->font(), expected);
 }
 
 QTEST_MAIN(StartupTest)
