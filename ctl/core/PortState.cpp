@@ -13,26 +13,26 @@ std::optional<PortState> PortStateOf(const QString &message, const QString &last
     PortState state;
     if (message.startsWith(QLatin1String("Waiting for a unit")) || message.startsWith(QLatin1String("The unit is gone"))) {
         state.text = QStringLiteral("waiting for a unit");
-    } else if (const QRegularExpressionMatch m = reserved.match(message); m.hasMatch()) {
-        state.unit = m.captured(1).toLongLong();
+    } else if (const QRegularExpressionMatch reservedMatch = reserved.match(message); reservedMatch.hasMatch()) {
+        state.unit = reservedMatch.captured(1).toLongLong();
         state.text = QStringLiteral("connected, unit %1").arg(state.unit);
-        state.values = m.captured(2).split(QStringLiteral(", "), Qt::SkipEmptyParts);
-    } else if (const QRegularExpressionMatch m = sending.match(message); m.hasMatch()) {
-        state.text = QStringLiteral("writing 0 of %1").arg(m.captured(1));
+        state.values = reservedMatch.captured(2).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    } else if (const QRegularExpressionMatch sendingMatch = sending.match(message); sendingMatch.hasMatch()) {
+        state.text = QStringLiteral("writing 0 of %1").arg(sendingMatch.captured(1));
     } else if (writing.match(message).hasMatch()) {
         state.text = message;
-    } else if (const QRegularExpressionMatch m = restart.match(message); m.hasMatch()) {
-        state.text = QStringLiteral("restarting %1 s").arg(m.captured(1));
+    } else if (const QRegularExpressionMatch restartMatch = restart.match(message); restartMatch.hasMatch()) {
+        state.text = QStringLiteral("restarting %1 s").arg(restartMatch.captured(1));
     } else if (message.startsWith(QLatin1String("The converter answered at"))) {
         state.text = QStringLiteral("verifying");
-    } else if (const QRegularExpressionMatch m = done.match(message); m.hasMatch()) {
-        state.unit = m.captured(1).toLongLong();
+    } else if (const QRegularExpressionMatch doneMatch = done.match(message); doneMatch.hasMatch()) {
+        state.unit = doneMatch.captured(1).toLongLong();
         state.outcome = PortState::Outcome::Done;
-        const QString values = m.captured(2);
+        const QString values = doneMatch.captured(2);
         state.text = values.isEmpty() ? QStringLiteral("done (unit %1)").arg(state.unit)
                                       : QStringLiteral("done (unit %1, %2)").arg(state.unit).arg(values);
-    } else if (const QRegularExpressionMatch m = failed.match(message); m.hasMatch()) {
-        state.unit = m.captured(1).toLongLong();
+    } else if (const QRegularExpressionMatch failedMatch = failed.match(message); failedMatch.hasMatch()) {
+        state.unit = failedMatch.captured(1).toLongLong();
         state.outcome = PortState::Outcome::Failed;
         state.text = QStringLiteral("failed (unit %1: %2)").arg(state.unit).arg(lastMessage.isEmpty() ? message : lastMessage);
     } else {
