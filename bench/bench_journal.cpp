@@ -8,11 +8,11 @@
 // Run through scripts/bench.sh.
 #include "PostgresServer.h"
 
-#include "ctl/core/FinishedUnits.h"
-#include "ctl/core/JournalLines.h"
-#include "ctl/core/NextValue.h"
-#include "ctl/provision/DatabaseJournal.h"
-#include "ctl/provision/Journal.h"
+#include "journal/DatabaseJournal.h"
+#include "journal/FileJournal.h"
+#include "journal/JournalLines.h"
+#include "journal/NextValue.h"
+#include "line/FinishedUnits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
         }, beforeMb);
         // Now: read once at the start, then only what was appended.
         now[i] = InChild([&path] {
-            Journal journal(path);
+            FileJournal journal(path);
             journal.open();
             JournalContents contents;
             journal.read(contents);
@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
                 now[1] / now[0], now[1] <= 2 * now[0] ? "met" : "MISSED");
 
     {
-        Journal file(dir.filePath(QStringLiteral("units.jsonl")));
+        FileJournal file(dir.filePath(QStringLiteral("units.jsonl")));
         file.open();
         const QPair<double, double> costs = UnitCosts(file);
         std::printf("file journal:     reservation %7.2f ms, outcome %7.2f ms\n", costs.first, costs.second);

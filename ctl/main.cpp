@@ -1,15 +1,15 @@
 // vx3915-ctl: the converter's set-up from a shell. Results on standard output, progress and
 // messages on standard error, the outcome in the exit status.
+#include "converter/ExitStatus.h"
+#include "ctl/cli/CommandLine.h"
+#include "ctl/cli/Completion.h"
+#include "ctl/cli/HelpText.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/CommandLine.h"
-#include "ctl/core/ConnectionText.h"
-#include "ctl/core/Completion.h"
-#include "ctl/core/ExitStatus.h"
-#include "ctl/core/HelpText.h"
-#include "ctl/core/PortName.h"
 #include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
+#include "journal/ConnectionText.h"
+#include "serial/PortName.h"
 
 #include <QCoreApplication>
 

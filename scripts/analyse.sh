@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/analyse.sh [BUILD_DIR]
-# Static analysis of the product code (app/ serial/ protocol/ workflows/ ctl/ sim/ main.cpp):
+# Static analysis of the product code (app/ serial/ protocol/ converter/ journal/ netcheck/ line/ workflows/ ctl/ sim/ main.cpp):
 # clang-tidy with .clang-tidy, over BUILD_DIR's compile_commands.json (default: build, which
 # must be built so that Qt's generated headers exist), and cppcheck. Fails on any finding;
 # a deliberate exception is a suppression with its reason, in .clang-tidy or
@@ -17,7 +17,7 @@ status=0
 log="$build/clang-tidy.log"
 echo "analyse: clang-tidy"
 if ! run-clang-tidy -p "$build" -j2 -quiet \
-        "$PWD/(app|serial|protocol|workflows|ctl|sim)/.*\.(cpp|c)\$|$PWD/main\.cpp\$" >"$log" 2>&1 \
+        "$PWD/(app|serial|protocol|converter|journal|netcheck|line|workflows|ctl|sim)/.*\.(cpp|c)\$|$PWD/main\.cpp\$" >"$log" 2>&1 \
         || grep -Eq '(warning|error):' "$log"; then
     grep -E -A3 '(warning|error):' "$log" || tail -n 40 "$log"
     echo "analyse: clang-tidy has findings (full log: $log)"
@@ -29,7 +29,7 @@ common=(--enable=warning,style,performance,portability --inline-suppr --quiet --
         --suppressions-list=scripts/cppcheck-suppressions.txt
         --template='{file}:{line}: {severity}: {message} [{id}]')
 cppcheck "${common[@]}" --library=qt --std=c++20 --language=c++ -I . -j2 \
-    app serial protocol workflows ctl sim/*.cpp main.cpp || status=1
+    app serial protocol converter journal netcheck line workflows ctl sim/*.cpp main.cpp || status=1
 # The preload library is C, built on its own.
 cppcheck "${common[@]}" --std=c11 --language=c -I sim/ptyreport sim/ptyreport/*.c || status=1
 

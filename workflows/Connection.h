@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/ConnectRules.h"
+#include "converter/ConnectRules.h"
 
 #include <QString>
 

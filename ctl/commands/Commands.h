@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctl/core/CommandLine.h"
+#include "ctl/cli/CommandLine.h"
 
 class Progress;
 

@@ -1,6 +1,6 @@
+#include "converter/ExitStatus.h"
+#include "ctl/cli/Completion.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/Completion.h"
-#include "ctl/core/ExitStatus.h"
 #include "ctl/shell/StandardOutput.h"
 #include "serial/PortMap.h"
 #include "serial/StableNames.h"

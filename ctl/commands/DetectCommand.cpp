@@ -1,13 +1,13 @@
+#include "converter/ExitStatus.h"
+#include "converter/SerialLink.h"
+#include "converter/SessionTexts.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/ExitStatus.h"
-#include "ctl/core/PortName.h"
-#include "ctl/core/SessionTexts.h"
-#include "ctl/shell/Progress.h"
-#include "ctl/session/Connect.h"
-#include "ctl/session/SerialLink.h"
+#include "ctl/commands/Connect.h"
 #include "ctl/shell/Interruption.h"
+#include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
 #include "protocol/ListEntries.h"
+#include "serial/PortName.h"
 
 int RunDetect(const CtlOptions &options, Progress &progress)
 {

@@ -1,70 +1,62 @@
+#include "converter/ExitStatus.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/ConnectionText.h"
-#include "ctl/core/ExitStatus.h"
-#include "ctl/core/JournalExport.h"
-#include "ctl/core/Printable.h"
-#include "ctl/provision/DatabaseJournal.h"
 #include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
+#include "journal/ConnectionText.h"
+#include "journal/JournalExport.h"
+#include "journal/OpenJournal.h"
+#include "serial/Printable.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
 
+#include <memory>
+
 namespace {
 
-// A file journal, read as it is: never created, never locked (it is only read).
-bool ReadFileJournal(const QString &path, QByteArray &text, JournalContents &contents, Progress &progress)
+std::unique_ptr<JournalStore> MakeStore(const QString &journal, JournalAccess access, Progress &progress)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        progress.message(QStringLiteral("journal %1: cannot be read: %2")
-                             .arg(Printable(path), QFileInfo::exists(path) ? QStringLiteral("not a readable regular file")
-                                                                            : QStringLiteral("no such file")));
-        return false;
+    return MakeJournalStore(journal, QString(), SignalStopRequests(),
+                            [&progress](const JournalNotice &notice) { progress.message(notice.text); }, access);
+}
+
+// ExitDone, or the exit status that says why it cannot be opened.
+int Open(JournalStore &journal, Progress &progress)
+{
+    if (journal.open())
+        return ExitDone;
+    progress.message(journal.errorText());
+    return journal.openFailureStatus();
+}
+
+// Every event of an open journal: ExitDone, or the exit status that says why not.
+int ReadWhole(JournalStore &journal, JournalContents &contents, QByteArray &digest, Progress &progress)
+{
+    if (!journal.readWhole(contents, digest)) {
+        progress.message(journal.errorText());
+        return journal.interrupted() ? ExitInterrupted : journal.readFailureStatus();
     }
-    text = file.readAll();
-    contents = ReadJournal(text);
+    const QString name = Printable(journal.shownName());
     if (!contents.problems.isEmpty()) {
-        progress.message(QStringLiteral("journal %1: %2").arg(Printable(path), contents.problems.join(QStringLiteral("; "))));
-        return false;
+        progress.message(QStringLiteral("journal %1: %2").arg(name, contents.problems.join(QStringLiteral("; "))));
+        return ExitRefused;
     }
     for (const qint64 line : contents.unreadableLines)
-        progress.message(QStringLiteral("journal %1: line %2 cannot be read (cut off?); it is skipped.").arg(Printable(path)).arg(line));
-    return true;
+        progress.message(QStringLiteral("journal %1: line %2 cannot be read (cut off?); it is skipped.").arg(name).arg(line));
+    return ExitDone;
 }
 
-std::unique_ptr<DatabaseJournal> OpenDatabase(const QString &connection, Progress &progress, int &status)
+int Show(const QString &name, bool summary, bool csv, Progress &progress)
 {
-    auto database = std::make_unique<DatabaseJournal>(connection, QString(), SignalStopRequests(),
-                                                      [&progress](const QString &text) { progress.message(text); });
-    if (database->open())
-        return database;
-    progress.message(database->errorText());
-    status = database->openFailureStatus();
-    return nullptr;
-}
-
-int Show(const QString &journal, bool summary, bool csv, Progress &progress)
-{
+    const std::unique_ptr<JournalStore> journal = MakeStore(name, JournalAccess::Read, progress);
+    if (const int status = Open(*journal, progress); status != ExitDone)
+        return status;
     JournalContents contents;
-    if (IsDatabaseConnection(journal)) {
-        int status = ExitDone;
-        const std::unique_ptr<DatabaseJournal> database = OpenDatabase(journal, progress, status);
-        if (!database)
-            return status;
-        if (!database->readWhole(contents)) {
-            progress.message(database->errorText());
-            return ExitCannotOpen;
-        }
-    } else {
-        QByteArray text;
-        if (!ReadFileJournal(journal, text, contents, progress))
-            return ExitRefused;
-    }
+    QByteArray digest;
+    if (const int status = ReadWhole(*journal, contents, digest, progress); status != ExitDone)
+        return status;
     const QList<UnitRow> rows = UnitRows(contents);
     const QByteArray output = summary ? JournalSummary(rows).toUtf8() : csv ? ExportCsv(rows) : ExportJsonLines(rows);
     return PrintResult(output) ? ExitDone : ExitUsage;
@@ -72,42 +64,48 @@ int Show(const QString &journal, bool summary, bool csv, Progress &progress)
 
 int Import(const QString &file, const QString &connection, Progress &progress)
 {
-    if (!IsDatabaseConnection(connection)) {
+    const std::unique_ptr<JournalStore> database = MakeStore(connection, JournalAccess::Provision, progress);
+    if (!database->shared()) {
         progress.message(QStringLiteral("journal import: %1 is no database connection (postgresql://..., host=... dbname=...)")
                              .arg(Printable(MaskedConnection(connection))));
         return ExitUsage;
     }
-    QByteArray text;
+    const std::unique_ptr<JournalStore> journal = MakeStore(file, JournalAccess::Read, progress);
+    if (journal->shared()) {
+        progress.message(QStringLiteral("journal import: %1 is a database; what is imported is a file journal")
+                             .arg(Printable(journal->shownName())));
+        return ExitUsage;
+    }
+    if (const int status = Open(*journal, progress); status != ExitDone)
+        return status;
     JournalContents contents;
-    if (!ReadFileJournal(file, text, contents, progress))
-        return ExitRefused;
+    QByteArray digest;
+    if (const int status = ReadWhole(*journal, contents, digest, progress); status != ExitDone)
+        return status;
     QList<QByteArray> lines;
     QSet<qint64> units;
     for (const JournalEntry &entry : std::as_const(contents.entries)) {
         lines << QJsonDocument(entry.object).toJson(QJsonDocument::Compact);
         units.insert(entry.unit);
     }
-    int status = ExitDone;
-    const std::unique_ptr<DatabaseJournal> database = OpenDatabase(connection, progress, status);
-    if (!database)
+    if (const int status = Open(*database, progress); status != ExitDone)
         return status;
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
     const QString name = Printable(database->shownName());
     switch (database->import(lines, digest, QFileInfo(file).absoluteFilePath(), units.size())) {
-    case DatabaseJournal::ImportResult::Imported:
+    case JournalStore::ImportResult::Imported:
         progress.message(QStringLiteral("journal %1: %2 units imported into %3; their sequences and unit numbers go on there.")
                              .arg(Printable(file))
                              .arg(units.size())
                              .arg(name));
         return ExitDone;
-    case DatabaseJournal::ImportResult::AlreadyImported:
+    case JournalStore::ImportResult::AlreadyImported:
         progress.message(QStringLiteral("journal %1 was imported into %2 already: nothing was done.").arg(Printable(file), name));
         return ExitDone;
-    case DatabaseJournal::ImportResult::Refused:
+    case JournalStore::ImportResult::Refused:
         progress.message(database->errorText());
         progress.message(QStringLiteral("Nothing was imported."));
         return ExitRefused;
-    case DatabaseJournal::ImportResult::Failed: break;
+    case JournalStore::ImportResult::Failed: break;
     }
     progress.message(database->errorText());
     progress.message(QStringLiteral("Nothing was imported."));

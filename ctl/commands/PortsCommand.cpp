@@ -1,11 +1,11 @@
+#include "converter/ExitStatus.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/ExitStatus.h"
-#include "ctl/core/Printable.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortMap.h"
 #include "serial/PortUsers.h"
+#include "serial/Printable.h"
 #include "serial/StableNames.h"
 #include "serial/UsbAdapter.h"
 

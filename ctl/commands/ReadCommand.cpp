@@ -1,11 +1,12 @@
+#include "converter/ExitStatus.h"
+#include "converter/ReportOutput.h"
+#include "converter/SerialLink.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/ExitStatus.h"
-#include "ctl/core/PortName.h"
-#include "ctl/core/ReportOutput.h"
-#include "ctl/session/Connect.h"
-#include "ctl/session/SerialLink.h"
+#include "ctl/commands/Connect.h"
 #include "ctl/shell/Interruption.h"
+#include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
+#include "serial/PortName.h"
 
 int RunRead(const CtlOptions &options, Progress &progress)
 {

@@ -1,10 +1,10 @@
+#include "converter/ExitStatus.h"
+#include "ctl/cli/UdevRule.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/ExitStatus.h"
-#include "ctl/core/PortName.h"
-#include "ctl/core/UdevRule.h"
 #include "ctl/shell/Progress.h"
 #include "ctl/shell/StandardOutput.h"
 #include "serial/OpenFailure.h"
+#include "serial/PortName.h"
 #include "serial/UsbAdapter.h"
 
 // Read from sysfs alone: the port is never opened.

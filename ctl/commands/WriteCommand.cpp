@@ -1,17 +1,17 @@
+#include "converter/ChangeList.h"
+#include "converter/ConverterWrite.h"
+#include "converter/ExitStatus.h"
+#include "converter/SerialLink.h"
+#include "converter/SettingsFile.h"
+#include "converter/WritePlan.h"
 #include "ctl/commands/Commands.h"
-#include "ctl/core/ChangeList.h"
-#include "ctl/core/ExitStatus.h"
-#include "ctl/core/NetworkPlan.h"
-#include "ctl/core/PortName.h"
-#include "ctl/core/WritePlan.h"
-#include "ctl/session/Connect.h"
-#include "ctl/session/ConverterWrite.h"
-#include "ctl/session/LocalAddresses.h"
-#include "ctl/session/NetworkCheck.h"
-#include "ctl/session/SerialLink.h"
+#include "ctl/commands/Connect.h"
 #include "ctl/shell/Interruption.h"
 #include "ctl/shell/Progress.h"
-#include "ctl/shell/SettingsFile.h"
+#include "netcheck/LocalAddresses.h"
+#include "netcheck/NetworkCheck.h"
+#include "netcheck/NetworkPlan.h"
+#include "serial/PortName.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ SettingsInput InputOf(const CtlOptions &options)
 {
     SettingsInput input;
     if (!options.file.isEmpty())
-        AddSettingsFile(input, options.file);
+        AddSettingsFile(input, options.file, [] { return InterruptCount() > 0; });
     const QDateTime now = QDateTime::currentDateTime();
     for (const QString &assignment : options.assignments)
         AddSetting(input, assignment, now);

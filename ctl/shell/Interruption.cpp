@@ -1,7 +1,7 @@
 #include "ctl/shell/Interruption.h"
 
-#include "ctl/core/ConverterStateText.h"
-#include "ctl/core/ExitStatus.h"
+#include "converter/ConverterStateText.h"
+#include "converter/ExitStatus.h"
 #include "ctl/shell/Progress.h"
 
 #include <atomic>

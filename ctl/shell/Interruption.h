@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctl/core/StopRequests.h"
+#include "serial/StopRequests.h"
 
 #include <QString>
 

@@ -1,29 +1,42 @@
 #include "ctl/shell/LiveBoard.h"
 
 #include "ctl/shell/StandardOutput.h"
+#include "serial/Printable.h"
 
+#include <atomic>
+#include <csignal>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
+std::atomic<bool> widthChanged{true};
+std::atomic<int> knownWidth{80};
+
+void OnWindowChange(int)
+{
+    widthChanged.store(true);
+}
+
 void Write(const QString &text)
 {
-    WriteWhole(STDERR_FILENO, text.toLocal8Bit());
+    WriteStandardError(text.toLocal8Bit());
 }
 
 } // namespace
 
-LiveBoard::LiveBoard(QStringList ports, QStringList sequenceKeys, bool quiet)
-    : ports_(std::move(ports))
-    , quiet_(quiet)
+LiveBoard::LiveBoard(Mode mode, const QList<QPair<QString, QString>> &portsKeyAndShown)
+    : mode_(mode)
+    , board_(NewBoard(portsKeyAndShown))
 {
-    for (qsizetype i = 0; i < ports_.size(); ++i) {
-        states_ << QStringLiteral("starting");
-        lastMessages_ << QString();
+    if (mode_ == Mode::Board) {
+        struct sigaction action {};
+        action.sa_handler = OnWindowChange;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &action, nullptr);
+        widthChanged.store(true);
     }
-    totals_.keys = std::move(sequenceKeys);
-    for (qsizetype i = 0; i < totals_.keys.size(); ++i)
-        totals_.values << QString();
 }
 
 LiveBoard::~LiveBoard()
@@ -31,9 +44,31 @@ LiveBoard::~LiveBoard()
     close();
 }
 
+int LiveBoard::TerminalWidth()
+{
+    if (widthChanged.exchange(false)) {
+        struct winsize size {};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            knownWidth.store(size.ws_col);
+    }
+    return knownWidth.load();
+}
+
+QString LiveBoard::prefixOf(const QString &port) const
+{
+    if (port.isEmpty())
+        return {};
+    for (const BoardPort &known : board_.ports) {
+        if (known.key == port)
+            return known.shown + QStringLiteral(": ");
+    }
+    return Printable(port) + QStringLiteral(": ");
+}
+
 void LiveBoard::clear()
 {
-    // Up to the board's first line, then erase to the end of the screen.
+    // Up to the board's first row, then erase to the end of the screen. Rows never wrap, so
+    // each is one line of the screen.
     if (drawn_ > 0)
         Write(QStringLiteral("\x1b[%1A\r\x1b[J").arg(drawn_));
     drawn_ = 0;
@@ -41,47 +76,44 @@ void LiveBoard::clear()
 
 void LiveBoard::draw()
 {
-    if (quiet_ || closed_)
+    if (mode_ != Mode::Board || closed_)
         return;
-    const QStringList lines = BoardLines(ports_, states_, totals_);
+    // One column short of the width: a row that fills the last column leaves the cursor in a
+    // state that terminals treat differently.
+    const QStringList lines = BoardLines(board_, qMax(1, TerminalWidth() - 1));
     Write(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     drawn_ = int(lines.size());
 }
 
-void LiveBoard::message(const QString &prefix, const QString &text)
+void LiveBoard::event(const LineEvent &event)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    const qsizetype port = prefix.isEmpty() ? -1 : ports_.indexOf(prefix.chopped(2));
-    if (text.contains(QLatin1String("waiting for the database")))
-        totals_.waitingForDatabase = true;
-    if (text.contains(QLatin1String("the database is back")))
-        totals_.waitingForDatabase = false;
-    const std::optional<PortState> state = port < 0 ? std::nullopt : PortStateOf(text, lastMessages_[port]);
-    if (state) {
-        states_[port] = state->text;
-        for (qsizetype i = 0; i < state->values.size() && i < totals_.values.size(); ++i)
-            totals_.values[i] = state->values[i];
-        if (state->outcome == PortState::Outcome::Done)
-            ++totals_.done;
-        else if (state->outcome == PortState::Outcome::Failed)
-            ++totals_.failed;
-        lastMessages_[port].clear();
-        if (quiet_ && state->outcome == PortState::Outcome::Failed)
-            Write(prefix + state->text + QLatin1Char('\n'));
-        if (quiet_ || closed_)
-            return;
-        clear();
-        draw();
+    Apply(board_, event);
+    if (mode_ == Mode::Quiet && event.kind == LineEventKind::Failed)
+        Write(prefixOf(event.port) + FailedText(event) + QLatin1Char('\n'));
+    if (mode_ != Mode::Board || closed_)
         return;
-    }
-    if (port >= 0)
-        lastMessages_[port] = text;
-    // Quiet, a port says only its failures and what its journal could not hold.
-    if (quiet_ && port >= 0 && !text.contains(QLatin1String("journal")))
+    clear();
+    draw();
+}
+
+void LiveBoard::message(const LineMessage &message)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    using Kind = LineMessage::Kind;
+    const bool tellsState = message.kind == Kind::State || message.kind == Kind::Step;
+    bool shown = true;
+    if (mode_ == Mode::Board)
+        shown = !tellsState;
+    else if (mode_ == Mode::Quiet)
+        shown = message.port.isEmpty() ? !tellsState : message.kind == Kind::Journal || message.kind == Kind::Record;
+    if (!shown)
         return;
-    if (!quiet_ && !closed_)
+    // A journal line to copy stands on a line of its own, as it is.
+    const QString line = message.kind == Kind::Record ? message.text : prefixOf(message.port) + message.text;
+    if (mode_ == Mode::Board && !closed_)
         clear();
-    Write(prefix + text + QLatin1Char('\n'));
+    Write(line + QLatin1Char('\n'));
     draw();
 }
 

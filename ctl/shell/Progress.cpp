@@ -1,21 +1,16 @@
 #include "ctl/shell/Progress.h"
 
-#include "ctl/core/ExitStatus.h"
-#include "ctl/shell/LiveBoard.h"
+#include "converter/ExitStatus.h"
 #include "ctl/shell/StandardOutput.h"
 
-#include <mutex>
 #include <unistd.h>
 
 namespace {
 constexpr int BarWidth = 30;
-std::mutex writing;
 }
 
-Progress::Progress(bool terminal, QString prefix, LiveBoard *board)
+Progress::Progress(bool terminal)
     : terminal_(terminal)
-    , prefix_(std::move(prefix))
-    , board_(board)
 {
 }
 
@@ -26,28 +21,20 @@ bool Progress::StandardErrorIsTerminal()
 
 void Progress::message(const QString &text)
 {
-    if (board_ != nullptr) {
-        board_->message(prefix_, text);
-        return;
-    }
     finish();
-    write(prefix_ + text + QLatin1Char('\n'));
+    WriteStandardError((text + QLatin1Char('\n')).toLocal8Bit());
 }
 
 void Progress::step(int done, int total, const QString &text)
 {
-    if (board_ != nullptr) {
-        board_->message(prefix_, text);
-        return;
-    }
     if (!terminal_) {
-        write(prefix_ + text + QLatin1Char('\n'));
+        WriteStandardError((text + QLatin1Char('\n')).toLocal8Bit());
         return;
     }
     const int filled = total > 0 ? qBound(0, done * BarWidth / total, BarWidth) : 0;
     const QString bar = QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('.'));
     // Carriage return and erase to the end of the line: the bar is redrawn in place.
-    write(QStringLiteral("\r[%1] %2%3\x1b[K").arg(bar, prefix_, text));
+    WriteStandardError(QStringLiteral("\r[%1] %2\x1b[K").arg(bar, text).toLocal8Bit());
     barShown_ = true;
 }
 
@@ -56,20 +43,7 @@ void Progress::finish()
     if (!barShown_)
         return;
     barShown_ = false;
-    write(QStringLiteral("\r\x1b[K"));
-}
-
-void Progress::state(const QString &text)
-{
-    if (board_ != nullptr)
-        board_->message(prefix_, text);
-}
-
-void Progress::write(const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    const std::lock_guard<std::mutex> guard(writing);
-    WriteWhole(STDERR_FILENO, bytes);
+    WriteStandardError(QByteArrayLiteral("\r\x1b[K"));
 }
 
 int RefuseBeforeSending(Progress &progress, const QStringList &problems)

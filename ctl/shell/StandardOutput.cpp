@@ -3,6 +3,7 @@
 #include "ctl/shell/Interruption.h"
 
 #include <cerrno>
+#include <mutex>
 #include <cstring>
 #include <unistd.h>
 
@@ -29,4 +30,11 @@ bool PrintResult(const QByteArray &bytes)
     WriteWhole(STDERR_FILENO, QByteArrayLiteral("Cannot write to standard output: ")
                                   + (error != 0 ? std::strerror(error) : "write failed") + ".\n");
     return false;
+}
+
+void WriteStandardError(const QByteArray &bytes)
+{
+    static std::mutex writing;
+    const std::lock_guard<std::mutex> guard(writing);
+    WriteWhole(STDERR_FILENO, bytes);
 }

@@ -10,3 +10,7 @@ bool PrintResult(const QByteArray &bytes);
 // unless that signal was a stop request: a write held by a full pipe or a stopped terminal
 // then ends, and false says that not all went out.
 bool WriteWhole(int fd, const QByteArray &bytes);
+
+// Standard error has one writer: every message, bar and live view goes through here, whole,
+// so that lines of several threads never mix.
+void WriteStandardError(const QByteArray &bytes);

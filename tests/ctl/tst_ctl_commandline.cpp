@@ -1,7 +1,7 @@
-#include "ctl/core/CommandLine.h"
-#include "ctl/core/HelpText.h"
-#include "ctl/core/NextValue.h"
-#include "ctl/core/OptionTable.h"
+#include "ctl/cli/CommandLine.h"
+#include "ctl/cli/HelpText.h"
+#include "ctl/cli/OptionTable.h"
+#include "journal/NextValue.h"
 #include "protocol/ListEntries.h"
 #include "protocol/SettingsTable.h"
 

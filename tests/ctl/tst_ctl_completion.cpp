@@ -1,4 +1,4 @@
-#include "ctl/core/Completion.h"
+#include "ctl/cli/Completion.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -4,6 +4,7 @@
 #include "ProvisionProcess.h"
 #include "SimConverter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -244,6 +245,11 @@ void CtlDatabaseTest::importedFileJournalGoesOnInTheDatabase()
     const CtlRun imported = RunCtl({"journal", "import", file, server_->connection()});
     QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
     QVERIFY2(imported.err.contains("2 units imported"), qPrintable(imported.err));
+    // What tells a second import of the file: the sha256 of its text.
+    QFile text(file);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(server_->query("SELECT digest FROM vx3915_journal.imports"),
+             QString::fromLatin1(QCryptographicHash::hash(text.readAll(), QCryptographicHash::Sha256).toHex()));
     // The same rows from the file and from the database.
     const CtlRun fromFile = RunCtl({"journal", "export", file});
     const CtlRun fromDatabase = RunCtl({"journal", "export", server_->connection()});

@@ -12,9 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // provision against simulated units: unit after unit on one line, lines side by side, a
@@ -34,6 +37,8 @@ private slots:
     void journalThatCannotBeWrittenStopsTheLine();
     void waitForTheJournalsLockEndsAtASignal();
     void quietSaysOnlyTheSummaryAndFailures();
+    void eventStreamOnStandardOutput();
+    void eventStreamReaderThatGoesAway();
 
 private:
     QTemporaryDir files_;
@@ -365,10 +370,82 @@ void CtlProvisionTest::quietSaysOnlyTheSummaryAndFailures()
                               "--quiet", "--restart-timeout", "1"});
     QTRY_VERIFY_WITH_TIMEOUT(sim.commands().count("RESET") == 2, 30000);
     sim.stop();
-    QVERIFY2(failing.waitFor("COM1: failed (unit 2: "), qPrintable(failing.err()));
+    QVERIFY2(failing.waitFor("COM1: failed (unit 2, exit status "), qPrintable(failing.err()));
     ::kill(pid_t(failing.pid()), SIGINT);
     QVERIFY(failing.finish());
     QVERIFY2(!failing.err().contains("Waiting for") && !failing.err().contains("reserved"), qPrintable(failing.err()));
+}
+
+// --events -: every line of standard output is one JSON object, in the order of the unit's
+// life, and the summary goes to standard error.
+void CtlProvisionTest::eventStreamOnStandardOutput()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    const QString journal = files_.filePath("events.jsonl");
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "1",
+                          "--bench", "east", "--events", "-"});
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
+    QVERIFY2(run.err().endsWith("provisioned 1 unit, 0 failed (journal " + journal + ")\n"), qPrintable(run.err()));
+    QStringList names;
+    QList<QJsonObject> events;
+    const QList<QByteArray> lines = run.out().split('\n');
+    QVERIFY(lines.last().isEmpty()); // each event ends its line
+    for (const QByteArray &line : lines.mid(0, lines.size() - 1)) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(), line.constData());
+        const QJsonObject event = document.object();
+        QCOMPARE(event.value("v").toInt(), 1);
+        QCOMPARE(event.value("bench").toString(), QStringLiteral("east"));
+        QCOMPARE(event.value("port").toString(), QStringLiteral("COM1"));
+        QVERIFY2(event.value("time").toString().endsWith('Z'), line.constData());
+        if (names.isEmpty() || names.last() != event.value("event").toString())
+            names << event.value("event").toString();
+        events << event;
+    }
+    QCOMPARE(names, QStringList({"waiting", "connected", "reserved", "writing", "restarting", "verifying", "done"}));
+    const QJsonObject done = events.last();
+    QCOMPARE(done.value("unit").toInt(), 1);
+    QCOMPARE(done.value("device_id").toString(), QStringLiteral("3915"));
+    QCOMPARE(done.value("values").toObject().value("converter_ip").toString(), QStringLiteral("10.0.0.17"));
+    QCOMPARE(done.value("after"), JournalObjects(journal).last().value("after"));
+    const auto writing = std::find_if(events.begin(), events.end(),
+                                      [](const QJsonObject &e) { return e.value("event").toString() == "writing"; });
+    QCOMPARE(writing->value("sent").toInt(), 1);
+    QCOMPARE(writing->value("total").toInt(), 12);
+}
+
+// A reader of the stream that goes away does not stop the line: it is said once, and the unit
+// is done and journaled.
+void CtlProvisionTest::eventStreamReaderThatGoesAway()
+{
+    DeviceDir devices;
+    SimConverter sim;
+    QVERIFY2(sim.startAsCom(devices, 1, QuickRestart), qPrintable(sim.errorString()));
+    const QString journal = files_.filePath("events-gone.jsonl");
+    const QString fifo = files_.filePath("events.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Close-on-exec: the program under test must not hold the reader open itself.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    ProvisionProcess run({"--port", "COM1", "--journal", journal, "--next", "converter_ip=10.0.0.17", "--count", "2",
+                          "--events", fifo});
+    // The first unit's events arrive; then the reader goes, and the second unit comes.
+    QVERIFY2(run.waitFor("unit 1 done"), qPrintable(run.err()));
+    char byte = 0;
+    QCOMPARE(::read(reader, &byte, 1), 1);
+    QCOMPARE(byte, '{');
+    ::close(reader);
+    QTest::qWait(1200);
+    QVERIFY(sim.replaceUnit(300));
+    QVERIFY2(run.finish(), qPrintable(run.err()));
+    QVERIFY2(run.exitCode() == 0, qPrintable(run.err()));
+    QCOMPARE(run.err().count("the line goes on without the event stream"), 1);
+    QVERIFY2(run.err().contains("its reader went away"), qPrintable(run.err()));
+    QCOMPARE(JournalEvents(JournalObjects(journal)), QStringList({"reserved 1", "done 1", "reserved 2", "done 2"}));
 }
 
 QTEST_GUILESS_MAIN(CtlProvisionTest)

@@ -2,7 +2,7 @@
 #include "DeviceDir.h"
 #include "SimConverter.h"
 
-#include "ctl/core/UdevRule.h"
+#include "ctl/cli/UdevRule.h"
 
 #include <QTest>
 
