@@ -360,14 +360,6 @@ bool DatabaseJournal::append(const QByteArray &line)
     return true;
 }
 
-bool DatabaseJournal::read(JournalContents &into)
-{
-    return update([&into](const JournalContents &contents) {
-        into = contents;
-        return QByteArray();
-    });
-}
-
 bool DatabaseJournal::readWhole(JournalContents &into, QByteArray &digest)
 {
     const std::lock_guard<std::mutex> guard(mutex_);

@@ -34,7 +34,6 @@ public:
     QString missingText() override;
     bool update(const std::function<QByteArray(const JournalContents &)> &decide) override;
     bool append(const QByteArray &line) override;
-    bool read(JournalContents &into) override;
     // Only this bench's: the other benches' may be under way.
     QList<JournalEntry> unfinishedUnits(const JournalContents &contents) const override;
 

@@ -343,15 +343,6 @@ bool FileJournal::append(const QByteArray &line)
     return written;
 }
 
-bool FileJournal::read(JournalContents &into)
-{
-    // An update that decides to write nothing.
-    return update([&into](const JournalContents &contents) {
-        into = contents;
-        return QByteArray();
-    });
-}
-
 bool FileJournal::readWhole(JournalContents &into, QByteArray &digest)
 {
     const std::lock_guard<std::mutex> guard(mutex_);

@@ -42,8 +42,6 @@ public:
     // Appends one line under the lock. Gives up waiting for the lock only at a stop request
     // made during the wait: a run that is finishing its unit still records it.
     bool append(const QByteArray &line) override;
-    // Reads it under the lock.
-    bool read(JournalContents &into) override;
     // One machine's file: every unit without outcome is a killed run's.
     QList<JournalEntry> unfinishedUnits(const JournalContents &contents) const override;
 

@@ -53,3 +53,11 @@ QString JournalState::UnrecordedText(int count)
 {
     return QStringLiteral("%1 outcome%2 not recorded in it, see stderr").arg(count).arg(count == 1 ? "" : "s");
 }
+
+bool JournalState::read(JournalContents &into)
+{
+    return update([&into](const JournalContents &contents) {
+        into = contents;
+        return QByteArray();
+    });
+}

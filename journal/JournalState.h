@@ -17,6 +17,8 @@ public:
     QString errorText() const override;
     bool interrupted() const override;
     int unrecordedCount() const override;
+    // An update that decides to write nothing: read under the same exclusion as a reservation.
+    bool read(JournalContents &into) override;
 
 protected:
     JournalState(StopRequests stop, Notice notice);
