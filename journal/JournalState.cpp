@@ -28,7 +28,7 @@ int JournalState::unrecordedCount() const
 
 int JournalState::stopCount() const
 {
-    return stop_.count ? stop_.count() : 0;
+    return stop_.made();
 }
 
 void JournalState::tell(JournalNotice::Kind kind, const QString &text) const

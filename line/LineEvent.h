@@ -53,6 +53,9 @@ struct LineEvent {
 // "waiting", "checking-network", ...: the event's name in the stream.
 QString LineEventName(LineEventKind kind);
 
+// "10.0.0.19, 02-00-00-00-00-12": a unit's values as the operator reads them, escaped.
+QString ValuesText(const KeyTexts &values);
+
 // A line of text for the operator, separate from the states: a change, a warning, a refusal.
 struct LineMessage {
     enum class Kind {

@@ -34,12 +34,6 @@ private:
     LineSink &sink_;
 };
 
-LineResult Ended(int status, LineResult result = {})
-{
-    result.status = status;
-    return result;
-}
-
 // What an existing journal says that the operator must know before the line starts.
 void ReportJournal(const JournalStore &journal, const JournalContents &contents, LineSink &sink)
 {
@@ -82,47 +76,36 @@ LineResult RunLine(const LineOptions &options, LineSink &sink, const StopRequest
 {
     RunNarration said(sink);
     const ProvisionSetup setup = SetUpProvision(options, QDateTime::currentDateTime(), stop);
-    if (stop.count && stop.count() > 0) {
+    if (stop.made() > 0) {
         said.message(stop.text());
         said.message(ConverterStateText(WriteStage::BeforeFrames, {}, 0));
-        return Ended(ExitInterrupted);
+        return {.status = ExitInterrupted};
     }
-    const auto refuse = [&said](const QStringList &problems) {
+    // Each problem, then that nothing went out.
+    const auto nothingSent = [&said](const QStringList &problems, int status) {
         for (const QString &problem : problems)
             said.message(problem);
         said.message(QStringLiteral("Nothing was sent."));
-        return Ended(ExitRefused);
+        return LineResult{.status = status};
     };
     if (!setup.problems.isEmpty())
-        return refuse(setup.problems);
+        return nothingSent(setup.problems, ExitRefused);
     for (const QString &note : setup.notes)
         said.message(note);
     if (!PortsFree(options, said))
-        return Ended(ExitCannotOpen);
+        return {.status = ExitCannotOpen};
 
     ProvisionRun run(setup, options, sink, stop);
     const std::unique_ptr<JournalStore> store
         = MakeJournalStore(options.journal, setup.bench, stop, [&run](const JournalNotice &notice) { run.journalNotice(notice); });
     JournalStore &journal = *store;
     run.setJournal(journal);
-    LineResult result;
-    result.journal = journal.shownName();
-    if (!journal.open()) {
-        if (journal.openFailureStatus() == ExitRefused)
-            return refuse({journal.errorText()});
-        said.message(journal.errorText());
-        said.message(QStringLiteral("Nothing was sent."));
-        return Ended(journal.openFailureStatus());
-    }
+    if (!journal.open())
+        return nothingSent({journal.errorText()}, journal.openFailureStatus());
     {
         JournalContents contents;
-        if (!journal.read(contents)) {
-            if (!journal.interrupted())
-                return refuse({journal.errorText()});
-            said.message(journal.errorText());
-            said.message(QStringLiteral("Nothing was sent."));
-            return Ended(ExitInterrupted);
-        }
+        if (!journal.read(contents))
+            return nothingSent({journal.errorText()}, journal.interrupted() ? ExitInterrupted : ExitRefused);
         ReportJournal(journal, contents, sink);
     } // the journal keeps its own
 
@@ -142,9 +125,11 @@ LineResult RunLine(const LineOptions &options, LineSink &sink, const StopRequest
     for (const auto &line : lines)
         line->wait();
 
+    LineResult result;
     result.ran = true;
+    result.journal = journal.shownName();
     result.status = ExitDone;
-    if (stop.count && stop.count() > 0)
+    if (stop.made() > 0)
         result.status = ExitInterrupted;
     else if (run.stopStatus() != 0)
         result.status = run.stopStatus();

@@ -12,9 +12,9 @@ struct LineResult {
     bool ran = false; // whether the lines ran: a summary is due
     int done = 0;
     int failed = 0;
-    QString journal; // the journal as messages name it (a database's password masked); empty
-                     // when the run ended before it was opened
-    QString missing; // what the journal does not hold, said after its name; empty when nothing
+    QString journal = {}; // the journal as messages name it (a database's password masked); empty
+                          // when the run ended before it was opened
+    QString missing = {}; // what the journal does not hold, said after its name; empty when nothing
 };
 
 // The provisioning line: checks the options and the template, opens the journal, says what it

@@ -35,12 +35,10 @@ constexpr int stillThereMs = 500;
 // A port that went away is tried again this often.
 constexpr int reopenEveryMs = 1000;
 
-QString ValuesText(const KeyTexts &values)
+// " (10.0.0.19, 02-00-00-00-00-12)" after a unit's number; nothing without values.
+QString InBrackets(const KeyTexts &values)
 {
-    QStringList texts;
-    for (const auto &value : values)
-        texts << Printable(value.second);
-    return texts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(texts.join(QStringLiteral(", ")));
+    return values.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ValuesText(values));
 }
 
 // One port's line. It narrates the converter's jobs itself: their lines become the port's
@@ -101,6 +99,7 @@ private:
         return event;
     }
     void publish(const LineEvent &event) { run_.sink().event(event); }
+    void failed(int status, const QString &reason, bool reset);
     void waiting();
     void portLost(const QString &why);
 
@@ -146,6 +145,15 @@ void Line::waiting()
     unit_ = 0;
     deviceId_.clear();
     publish(eventOf(LineEventKind::Waiting));
+}
+
+void Line::failed(int status, const QString &reason, bool reset)
+{
+    LineEvent failed = eventOf(LineEventKind::Failed);
+    failed.status = status;
+    failed.reason = reason;
+    failed.reset = reset;
+    publish(failed);
 }
 
 void Line::portLost(const QString &why)
@@ -396,10 +404,7 @@ int Line::provision(const protocol::ConverterReport &before)
             say(problem);
         say(QStringLiteral("unit %1 failed: nothing was sent to it%2").arg(unit.number).arg(nextUnitText()),
             LineMessage::Kind::State);
-        LineEvent failed = eventOf(LineEventKind::Failed);
-        failed.status = ExitRefused;
-        failed.reason = plan.problems.join(QStringLiteral("; "));
-        publish(failed);
+        failed(ExitRefused, plan.problems.join(QStringLiteral("; ")), false);
         run_.finishUnit(false);
         return ExitRefused;
     }
@@ -423,7 +428,7 @@ int Line::provision(const protocol::ConverterReport &before)
     if (finished)
         say(QStringLiteral("Device %1 is unit %2, done already: written again (--again).").arg(device).arg(finished->unit));
 
-    say(QStringLiteral("unit %1 (device %2) reserved%3.").arg(unit.number).arg(device, ValuesText(values.values)),
+    say(QStringLiteral("unit %1 (device %2) reserved%3.").arg(unit.number).arg(device, InBrackets(values.values)),
         LineMessage::Kind::State);
     LineEvent reserved = eventOf(LineEventKind::Reserved);
     reserved.values = values.values;
@@ -447,10 +452,11 @@ int Line::provision(const protocol::ConverterReport &before)
     }
     const QDateTime end = QDateTime::currentDateTime();
     const QString reason = JoinedSentences(result.reason, result.state);
+    const QByteArray after = ReportJsonLine(result.after);
     if (result.status == ExitDone && networkTimes) {
-        journal(DoneLine(unit, ReportJsonLine(before), ReportJsonLine(result.after), NetworkJson(*networkTimes), end));
+        journal(DoneLine(unit, ReportJsonLine(before), after, NetworkJson(*networkTimes), end));
     } else if (result.status == ExitDone) {
-        journal(DoneLine(unit, ReportJsonLine(before), ReportJsonLine(result.after), end));
+        journal(DoneLine(unit, ReportJsonLine(before), after, end));
     } else {
         journal(FailedLine(unit, result.status, reason, result.sentKeys, result.resetSent, end));
     }
@@ -467,10 +473,10 @@ int Line::provision(const protocol::ConverterReport &before)
                              ? QStringLiteral(": the unit now on the line starts from the beginning")
                              : nextUnitText();
     if (result.status == ExitDone) {
-        say(QStringLiteral("unit %1 done%2%3").arg(unit.number).arg(ValuesText(values.values), next),
+        say(QStringLiteral("unit %1 done%2%3").arg(unit.number).arg(InBrackets(values.values), next),
             LineMessage::Kind::State);
         LineEvent done = eventOf(LineEventKind::Done);
-        done.after = QJsonDocument::fromJson(ReportJsonLine(result.after)).object();
+        done.after = QJsonDocument::fromJson(after).object();
         for (const auto &[key, value] : std::as_const(values.values))
             done.values << qMakePair(key, done.after.value(key).toVariant().toString());
         done.network = networkTimes;
@@ -479,11 +485,7 @@ int Line::provision(const protocol::ConverterReport &before)
         // The state goes last, as the last line of a write gives it.
         say(QStringLiteral("unit %1 failed (exit status %2)%3. %4").arg(unit.number).arg(result.status).arg(next, result.state),
             LineMessage::Kind::State);
-        LineEvent failed = eventOf(LineEventKind::Failed);
-        failed.status = result.status;
-        failed.reason = reason;
-        failed.reset = result.resetSent;
-        publish(failed);
+        failed(result.status, reason, result.resetSent);
     }
     if (result.swapped)
         waiting();

@@ -29,7 +29,7 @@ void ProvisionRun::finishUnit(std::optional<bool> done)
 
 bool ProvisionRun::ending() const
 {
-    if ((stop_.count && stop_.count() > 0) || stopStatus_.load() != 0)
+    if (stop_.made() > 0 || stopStatus_.load() != 0)
         return true;
     const std::lock_guard<std::mutex> guard(mutex_);
     return options_.count > 0 && done_ >= options_.count;

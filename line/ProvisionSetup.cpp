@@ -34,7 +34,7 @@ ProvisionSetup SetUpProvision(const LineOptions &options, const QDateTime &now, 
     setup.bench = options.bench.isEmpty() ? QSysInfo::machineHostName() : options.bench;
     if (!options.templateFile.isEmpty()) {
         SettingsInput file;
-        AddSettingsFile(file, options.templateFile, [&stop] { return stop.count && stop.count() > 0; });
+        AddSettingsFile(file, options.templateFile, [&stop] { return stop.made() > 0; });
         setup.problems << file.problems;
         for (const protocol::FieldUpdate &update : std::as_const(file.updates)) {
             // A backup of a good unit carries what the converter says about itself, and its MAC,

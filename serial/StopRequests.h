@@ -9,4 +9,7 @@
 struct StopRequests {
     std::function<int()> count;
     std::function<QString()> text;
+
+    // Requests so far; none where nothing was given to count them.
+    int made() const { return count ? count() : 0; }
 };

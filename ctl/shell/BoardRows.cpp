@@ -4,14 +4,6 @@
 
 namespace {
 
-QString ValuesText(const KeyTexts &values)
-{
-    QStringList texts;
-    for (const auto &value : values)
-        texts << Printable(value.second);
-    return texts.join(QStringLiteral(", "));
-}
-
 QString UnitPrefix(const LineEvent &event)
 {
     return event.unit > 0 ? QStringLiteral("unit %1: ").arg(event.unit) : QString();

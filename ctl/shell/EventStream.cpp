@@ -30,7 +30,7 @@ EventStream::EventStream(QString target, Say say)
 
 EventStream::~EventStream()
 {
-    if (ownsFd_ && fd_ >= 0)
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO)
         ::close(fd_);
 }
 
@@ -50,7 +50,6 @@ bool EventStream::open()
                                                           : QString::fromLocal8Bit(std::strerror(error)));
         return false;
     }
-    ownsFd_ = true;
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);

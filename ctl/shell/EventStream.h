@@ -35,7 +35,6 @@ private:
     QString target_;
     Say say_;
     int fd_ = -1;
-    bool ownsFd_ = false;
     bool broken_ = false;
     QString error_;
     std::mutex mutex_;
